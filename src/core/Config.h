@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Per-installation settings. Each comes, in this order of precedence, from a command-line option,
+// the environment, a JSON file, or the built-in default that points at the local demo catalogue.
+struct ConfigValues
+{
+    QString apiBaseUrl;
+    QString catalogueUserEmail;
+    QString websiteUrl;
+    QString updateManifestUrl;
+    QString downloadPageUrl;
+};
+
+class Config : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString apiBaseUrl READ apiBaseUrl CONSTANT)
+    Q_PROPERTY(QString catalogueUserEmail READ catalogueUserEmail CONSTANT)
+    Q_PROPERTY(QString websiteUrl READ websiteUrl CONSTANT)
+    Q_PROPERTY(QString updateManifestUrl READ updateManifestUrl CONSTANT)
+    Q_PROPERTY(QString downloadPageUrl READ downloadPageUrl CONSTANT)
+
+public:
+    struct Parsed
+    {
+        ConfigValues values;
+        QString error;       // set when the program must not start
+        bool helpRequested = false;
+        QString helpText;
+    };
+
+    static ConfigValues defaults();
+
+    // Reads options, environment and file. `defaultConfigFile` is used when neither
+    // --config nor ZORVANE_CONFIG names one; a missing default file is not an error.
+    static Parsed parse(const QStringList &arguments, const QProcessEnvironment &environment,
+                        const QString &defaultConfigFile);
+
+    // Plain http is accepted for loopback hosts only; everything else must be https.
+    static QString checkUrl(const QString &name, const QString &url);
+
+    explicit Config(ConfigValues values, QObject *parent = nullptr);
+
+    const ConfigValues &values() const { return m_values; }
+    QString apiBaseUrl() const { return m_values.apiBaseUrl; }
+    QString catalogueUserEmail() const { return m_values.catalogueUserEmail; }
+    QString websiteUrl() const { return m_values.websiteUrl; }
+    QString updateManifestUrl() const { return m_values.updateManifestUrl; }
+    QString downloadPageUrl() const { return m_values.downloadPageUrl; }
+
+    static Config *instance();
+    static void setInstance(Config *config);
+    static Config *create(QQmlEngine *, QJSEngine *);
+
+private:
+    ConfigValues m_values;
+};

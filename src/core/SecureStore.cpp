@@ -1,0 +1,112 @@
+#include "SecureStore.h"
+
+#include <QLoggingCategory>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+Q_LOGGING_CATEGORY(lcStore, "zorvane.store")
+
+namespace {
+bool s_memoryOnly = false;
+QString s_service = QStringLiteral("Zorvane");
+
+template<typename T>
+std::shared_ptr<QPromise<Result<T>>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<Result<T>>>();
+    promise->start();
+    return promise;
+}
+
+template<typename T>
+void finish(const std::shared_ptr<QPromise<Result<T>>> &promise, Result<T> result)
+{
+    promise->addResult(std::move(result));
+    promise->finish();
+}
+
+template<typename Job>
+Job *makeJob(const QString &key)
+{
+    auto *job = new Job(s_service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+Failure storeFailure(const QKeychain::Job *job)
+{
+    // The error text names the failure, never the value.
+    return Failure::plain(QStringLiteral("Secure store error %1: %2").arg(int(job->error())).arg(job->errorString()));
+}
+}
+
+Future<std::optional<QString>> SecureStore::read(const QString &key)
+{
+    if (s_memoryOnly)
+        return readyFuture<std::optional<QString>>(std::optional<QString>());
+    auto promise = startedPromise<std::optional<QString>>();
+    auto *job = makeJob<QKeychain::ReadPasswordJob>(key);
+    QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *j) {
+        auto *readJob = static_cast<QKeychain::ReadPasswordJob *>(j);
+        if (j->error() == QKeychain::NoError)
+            finish<std::optional<QString>>(promise, std::optional<QString>(readJob->textData()));
+        else if (j->error() == QKeychain::EntryNotFound)
+            finish<std::optional<QString>>(promise, std::optional<QString>());
+        else
+            finish<std::optional<QString>>(promise, storeFailure(j));
+    });
+    job->start();
+    return promise->future();
+}
+
+Future<Done> SecureStore::write(const QString &key, const QString &value)
+{
+    if (s_memoryOnly)
+        return readyFuture<Done>(Done {});
+    auto promise = startedPromise<Done>();
+    auto *job = makeJob<QKeychain::WritePasswordJob>(key);
+    job->setTextData(value);
+    QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *j) {
+        finish<Done>(promise, j->error() == QKeychain::NoError ? Result<Done>(Done {}) : storeFailure(j));
+    });
+    job->start();
+    return promise->future();
+}
+
+Future<Done> SecureStore::remove(const QString &key)
+{
+    if (s_memoryOnly)
+        return readyFuture<Done>(Done {});
+    auto promise = startedPromise<Done>();
+    auto *job = makeJob<QKeychain::DeletePasswordJob>(key);
+    QObject::connect(job, &QKeychain::Job::finished, [promise](QKeychain::Job *j) {
+        const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
+        finish<Done>(promise, ok ? Result<Done>(Done {}) : storeFailure(j));
+    });
+    job->start();
+    return promise->future();
+}
+
+void SecureStore::setMemoryOnly(bool memoryOnly)
+{
+    if (memoryOnly && !s_memoryOnly)
+        qCWarning(lcStore) << "Secure store unreachable; settings and log-in are kept for this run only";
+    s_memoryOnly = memoryOnly;
+}
+
+bool SecureStore::isMemoryOnly()
+{
+    return s_memoryOnly;
+}
+
+void SecureStore::setServiceName(const QString &name)
+{
+    s_service = name;
+}
+
+QString SecureStore::serviceName()
+{
+    return s_service;
+}

@@ -1,0 +1,65 @@
+#include "SettingsStore.h"
+
+#include "SecureStore.h"
+
+#include <QRegularExpression>
+
+namespace SettingsStore {
+
+bool parseFlag(const std::optional<QString> &stored)
+{
+    return stored && *stored == QLatin1String("true");
+}
+
+qint64 parseColorIndex(const std::optional<QString> &stored)
+{
+    if (!stored)
+        return 0;
+    // An optional sign and decimal digits, nothing around them.
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!integer.match(*stored).hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 value = stored->toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+namespace {
+using Stored = QList<std::optional<QString>>;
+
+// Reads keys[from...] one after the other, appending to what was read so far.
+Future<Stored> readInOrder(QStringList keys, Stored soFar)
+{
+    if (soFar.size() == keys.size())
+        return readyFuture<Stored>(soFar);
+    const QString key = keys.at(soFar.size());
+    return SecureStore::read(key)
+            .then([keys, soFar](Result<std::optional<QString>> value) mutable -> Future<Stored> {
+                if (!value)
+                    return readyFuture<Stored>(value.failure());
+                soFar.append(value.value());
+                return readInOrder(keys, soFar);
+            })
+            .unwrap();
+}
+}
+
+Future<SettingsValues> load()
+{
+    const QStringList keys = { AppSettings::IsDarkKey, AppSettings::ColorIndexKey, AppSettings::UseSystemThemeKey,
+                               AppSettings::UseSystemColorKey, AppSettings::DataSaverEnabledKey };
+    return readInOrder(keys, {}).then([](Result<Stored> stored) -> Result<SettingsValues> {
+        if (!stored)
+            return stored.failure();
+        const Stored &v = stored.value();
+        SettingsValues values;
+        values.isDark = parseFlag(v[0]);
+        values.colorIndex = parseColorIndex(v[1]);
+        values.useSystemTheme = parseFlag(v[2]);
+        values.useSystemColor = parseFlag(v[3]);
+        values.dataSaverEnabled = parseFlag(v[4]);
+        return values;
+    });
+}
+
+}

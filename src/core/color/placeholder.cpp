@@ -1,0 +1,1 @@
+namespace zorvane_color_placeholder {}

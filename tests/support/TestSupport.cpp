@@ -1,0 +1,26 @@
+#include "TestSupport.h"
+
+#include "Result.h"
+#include "SecureStore.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace TestSupport {
+
+void useIsolatedSecureStore(const QString &suiteName)
+{
+    SecureStore::setServiceName(QStringLiteral("Zorvane-test-%1-%2").arg(suiteName).arg(QCoreApplication::applicationPid()));
+}
+
+void wipeSecureStore()
+{
+    const QStringList keys = { "isDark", "colorIndex", "useSystemTheme", "useSystemColor", "dataSaverEnabled",
+                               "user_email", "user_token", "login_timestamp" };
+    for (const QString &key : keys) {
+        auto f = SecureStore::remove(key);
+        await(f);
+    }
+}
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Shared set-up for every suite: each run gets its own keychain service name, so suites never
+// see each other's (or a developer's) stored values.
+namespace TestSupport {
+void useIsolatedSecureStore(const QString &suiteName);
+// Deletes every key the program stores, so a case starts from an empty store.
+void wipeSecureStore();
+}
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QThread>
+
+namespace TestSupport {
+// Runs the event loop until `future` completes and returns its result; aborts the suite when it
+// takes longer than `timeoutMs` (a hung keyring or server must not hang CI).
+template<typename T>
+T await(const QFuture<T> &future, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            qFatal("TestSupport::await: timed out after %d ms", timeoutMs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!future.isFinished())
+            QThread::msleep(1);
+    }
+    return future.result();
+}
+}
