@@ -1,1 +1,0 @@
-namespace zorvane_color_placeholder {}
