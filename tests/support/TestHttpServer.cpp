@@ -1,0 +1,359 @@
+#include "TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytes(const std::string &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+std::string str(const QByteArray &b)
+{
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+// cpp-httplib files the peer's and its own address among the request headers.
+bool isServerNote(const std::string &name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+void spinEventLoop()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+}
+
+} // namespace
+
+QByteArray TestHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool TestHttpServer::Request::hasHeader(const QByteArray &name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QList<QByteArray> TestHttpServer::Request::headerNames() const
+{
+    QList<QByteArray> names;
+    for (const auto &pair : headers)
+        names.append(pair.first.toLower());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TestHttpServer::TestHttpServer() : m_server(std::make_unique<httplib::Server>())
+{
+    // One request per connection: no idle connection outlives its answer, so stopping never
+    // waits for a keep-alive period, and no test's connection is reused by the next test.
+    m_server->set_keep_alive_max_count(1);
+    auto handle = [this](const httplib::Request &req, httplib::Response &res) {
+        Request request;
+        request.method = bytes(req.method);
+        request.path = bytes(req.path);
+        const qsizetype question = bytes(req.target).indexOf('?');
+        if (question >= 0)
+            request.query = bytes(req.target).mid(question + 1);
+        for (const auto &[name, value] : req.headers) {
+            if (!isServerNote(name))
+                request.headers.append({ bytes(name), bytes(value) });
+        }
+        request.body = bytes(req.body);
+
+        const Reply reply = dispatch(request);
+        if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs))
+            return;
+        if (reply.hold) {
+            quint64 generation;
+            {
+                std::lock_guard lock(m_mutex);
+                generation = m_releaseGeneration;
+                ++m_held;
+            }
+            const bool released = waitUntilReleased(generation);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_held;
+            }
+            if (!released)
+                return;
+        }
+        res.status = reply.status;
+        for (const auto &[name, value] : reply.headers)
+            res.set_header(str(name), str(value));
+        if (reply.breakTransfer) {
+            // The headers promise a body; the provider gives up before writing any of it.
+            res.set_content_provider(size_t(std::max<qsizetype>(reply.body.size(), 1)), str(reply.contentType),
+                                     [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (!reply.body.isEmpty() || reply.status == 200) {
+            res.set_content(str(reply.body), str(reply.contentType));
+        }
+    };
+    m_server->Get(".*", handle);
+    m_server->Post(".*", handle);
+    m_server->Put(".*", handle);
+    m_server->Patch(".*", handle);
+    m_server->Delete(".*", handle);
+    m_server->Options(".*", handle);
+
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        qFatal("TestHttpServer: could not bind to 127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    stop();
+}
+
+void TestHttpServer::stop()
+{
+    m_stopping = true;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releaseGeneration;
+    }
+    m_wake.notify_all();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString TestHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QUrl TestHttpServer::url(const QString &pathAndQuery) const
+{
+    return QUrl(baseUrl() + pathAndQuery);
+}
+
+void TestHttpServer::route(const QByteArray &method, const QByteArray &path, Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_routes.removeIf([&](const Route &r) { return r.method == method && r.path == path; });
+    m_routes.append({ method, path, std::move(handler) });
+}
+
+void TestHttpServer::reply(const QByteArray &method, const QByteArray &path, const Reply &reply)
+{
+    route(method, path, [reply](const Request &) { return reply; });
+}
+
+void TestHttpServer::reset()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_routes.clear();
+        m_requests.clear();
+        ++m_releaseGeneration;
+    }
+    m_wake.notify_all();
+}
+
+QList<TestHttpServer::Request> TestHttpServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+int TestHttpServer::requestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_requests.size());
+}
+
+bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (requestCount() < count) {
+        if (deadline.hasExpired())
+            return false;
+        spinEventLoop();
+    }
+    return true;
+}
+
+int TestHttpServer::heldCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+bool TestHttpServer::waitForHeld(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (heldCount() < count) {
+        if (deadline.hasExpired())
+            return false;
+        spinEventLoop();
+    }
+    return true;
+}
+
+void TestHttpServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releaseGeneration;
+    }
+    m_wake.notify_all();
+}
+
+TestHttpServer::Reply TestHttpServer::dispatch(const Request &request)
+{
+    Handler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(request);
+        for (const Route &r : std::as_const(m_routes)) {
+            if (r.method == request.method && r.path == request.path)
+                handler = r.handler;
+        }
+    }
+    if (!handler) {
+        Reply notFound = Reply::withStatus(404);
+        notFound.body = "no route for " + request.method + " " + request.path;
+        return notFound;
+    }
+    return handler(request);
+}
+
+bool TestHttpServer::waitUntilReleased(quint64 generation)
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [&] { return m_stopping || m_releaseGeneration != generation; });
+    return !m_stopping;
+}
+
+bool TestHttpServer::sleepUnlessStopping(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return bool(m_stopping); });
+}
+
+RawHttpServer::RawHttpServer(QByteArray answer) : m_answer(std::move(answer))
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 16) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("RawHttpServer: could not listen on 127.0.0.1");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+RawHttpServer::~RawHttpServer()
+{
+    m_stopping = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    ::close(m_listener);
+}
+
+QUrl RawHttpServer::url(const QString &pathAndQuery) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port) + pathAndQuery);
+}
+
+QByteArray RawHttpServer::answer(int status, const QByteArray &reason,
+                                 const QList<std::pair<QByteArray, QByteArray>> &headers, const QByteArray &body)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    for (const auto &[name, value] : headers)
+        text += name + ": " + value + "\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return text;
+}
+
+void RawHttpServer::serve()
+{
+    // Polls in short steps so that the destructor never waits long for a silent client.
+    auto readable = [this](int fd) {
+        pollfd p { fd, POLLIN, 0 };
+        while (!m_stopping) {
+            const int ready = ::poll(&p, 1, 20);
+            if (ready != 0)
+                return ready > 0;
+        }
+        return false;
+    };
+    while (readable(m_listener)) {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        ++m_connections;
+        QByteArray request;
+        qsizetype expected = -1;
+        while (readable(fd)) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+            const qsizetype headEnd = request.indexOf("\r\n\r\n");
+            if (headEnd >= 0 && expected < 0) {
+                qsizetype contentLength = 0;
+                for (const QByteArray &line : request.left(headEnd).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        contentLength = line.mid(15).trimmed().toLongLong();
+                }
+                expected = headEnd + 4 + contentLength;
+            }
+            if (expected >= 0 && request.size() >= expected)
+                break;
+        }
+        qsizetype sent = 0;
+        while (sent < m_answer.size()) {
+            const ssize_t n = ::send(fd, m_answer.constData() + sent, size_t(m_answer.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+    }
+}
+
+int closedLocalPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd); // bound but never listening, and now released: connecting is refused
+    return ntohs(address.sin_port);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace httplib {
+class Server;
+}
+
+// An HTTP server inside the test process, on its own thread, on 127.0.0.1 and a free port. Each
+// test sets the answers (status, headers, body, delays, held answers, broken transfers) and reads
+// back what the client sent.
+//
+// Note: the server gzips JSON and text answers when the client accepts gzip, as QNetworkAccessManager
+// does by default; the client unpacks them, so bodies compare equal, but byte counts on the wire
+// do not.
+class TestHttpServer
+{
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path; // without the query
+        QByteArray query;
+        QList<std::pair<QByteArray, QByteArray>> headers; // as sent, minus the server's own notes
+        QByteArray body;
+
+        QByteArray header(const QByteArray &name) const; // first of that name, any case; empty if absent
+        bool hasHeader(const QByteArray &name) const;
+        // Header names in lower case, sorted; what a test compares against an exact header set.
+        QList<QByteArray> headerNames() const;
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        int delayMs = 0;           // real time to wait before answering
+        bool hold = false;         // wait until releaseHeld() (or the server stops)
+        bool breakTransfer = false; // send the headers, then close the connection without a body
+
+        static Reply json(int status, const QByteArray &body)
+        {
+            Reply r;
+            r.status = status;
+            r.body = body;
+            return r;
+        }
+        static Reply withStatus(int status)
+        {
+            Reply r;
+            r.status = status;
+            r.contentType = "text/plain";
+            return r;
+        }
+    };
+
+    using Handler = std::function<Reply(const Request &)>;
+
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer &) = delete;
+    TestHttpServer &operator=(const TestHttpServer &) = delete;
+
+    int port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>", no trailing "/"
+    QUrl url(const QString &pathAndQuery) const;
+
+    // Answers `method` on exactly `path` (no query) with `handler`; a later route for the same
+    // method and path replaces the earlier one. Anything without a route is answered 404.
+    void route(const QByteArray &method, const QByteArray &path, Handler handler);
+    void reply(const QByteArray &method, const QByteArray &path, const Reply &reply);
+
+    // Forgets routes and recorded requests and lets every held answer go.
+    void reset();
+
+    QList<Request> requests() const;
+    int requestCount() const;
+    // Runs the Qt event loop until `count` requests have arrived; false after `timeoutMs`.
+    bool waitForRequests(int count, int timeoutMs = 5000) const;
+
+    int heldCount() const;
+    // Runs the Qt event loop until `count` answers are being held; false after `timeoutMs`.
+    bool waitForHeld(int count, int timeoutMs = 5000) const;
+    // Lets every answer held so far go.
+    void releaseHeld();
+
+    // Stops answering; held and delayed answers give up at once. Called by the destructor.
+    void stop();
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QByteArray path;
+        Handler handler;
+    };
+
+    Reply dispatch(const Request &request);
+    bool waitUntilReleased(quint64 generation);
+    bool sleepUnlessStopping(int ms);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QList<Route> m_routes;
+    QList<Request> m_requests;
+    int m_held = 0;
+    quint64 m_releaseGeneration = 0;
+    std::atomic<bool> m_stopping { false };
+};
+
+// A server that answers every connection with the same bytes, written exactly as given, then
+// closes it. For what an ordinary server will not send: a reason phrase of the test's own, an
+// answer without Content-Type.
+class RawHttpServer
+{
+public:
+    explicit RawHttpServer(QByteArray answer);
+    ~RawHttpServer();
+    RawHttpServer(const RawHttpServer &) = delete;
+    RawHttpServer &operator=(const RawHttpServer &) = delete;
+
+    QUrl url(const QString &pathAndQuery) const;
+    int connectionCount() const { return m_connections; }
+
+    // "HTTP/1.1 <status> <reason>", the headers, Content-Length, the body.
+    static QByteArray answer(int status, const QByteArray &reason, const QList<std::pair<QByteArray, QByteArray>> &headers,
+                             const QByteArray &body);
+
+private:
+    void serve();
+
+    QByteArray m_answer;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<int> m_connections { 0 };
+};
+
+// A port on 127.0.0.1 where nothing listens, for "connection refused".
+int closedLocalPort();
