@@ -1,0 +1,554 @@
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "api/Download.h"
+#include "api/DownloadTarget.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestSupport::await;
+
+namespace {
+QByteArray patternBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 977) & 0xFF);
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Everything in the folder, hidden files included: a leftover temporary file shows up here.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct Report
+{
+    qint64 received;
+    qint64 total;
+};
+
+// A raw answer whose head announces more than the body it carries; the server then hangs up.
+QByteArray truncatedAnswer(const QByteArray &head, const QByteArray &body)
+{
+    return head + "\r\n" + body;
+}
+}
+
+class TestDownload : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHttpServer *m_server = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+
+    QString target(const QString &name = QStringLiteral("file.bin")) const { return QDir(m_dir->path()).filePath(name); }
+
+private slots:
+    void init()
+    {
+        m_server = new TestHttpServer;
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // --- file names from hostile URLs ---
+
+    void fileNameFromUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        const QString fb = QStringLiteral("ZorvaneSetup.exe");
+        QTest::newRow("plain") << "https://h/releases/ZorvaneSetup-1.3.0.exe" << "ZorvaneSetup-1.3.0.exe";
+        QTest::newRow("several slashes keep the last segment") << "https://h/a/b/c/d/setup.exe" << "setup.exe";
+        QTest::newRow("query and fragment ignored") << "https://h/setup.exe?token=1/2#x/y" << "setup.exe";
+        QTest::newRow("percent-encoded space") << "https://h/Zorvane%20Setup.exe" << "Zorvane Setup.exe";
+        QTest::newRow("Persian name") << "https://h/%D8%B2%D9%88%D8%B1%D9%88%D8%A7%D9%86.exe" << "زوروان.exe";
+        QTest::newRow("trailing slash") << "https://h/downloads/" << fb;
+        QTest::newRow("no path") << "https://h" << fb;
+        QTest::newRow("dot dot") << "https://h/a/.." << fb;
+        QTest::newRow("encoded dot dot") << "https://h/a/%2E%2E" << fb;
+        QTest::newRow("encoded slash traversal") << "https://h/x/..%2F..%2F.bashrc" << "_.._.bashrc";
+        QTest::newRow("encoded backslash traversal") << "https://h/x/..%5C..%5CWindows%5Cevil.exe" << "_.._Windows_evil.exe";
+        QTest::newRow("raw backslash") << "https://h/x/..\\..\\evil.exe" << "_.._evil.exe";
+        QTest::newRow("absolute Windows path") << "https://h/C%3A%5CWindows%5Cevil.exe" << "C__Windows_evil.exe";
+        QTest::newRow("Windows-illegal characters") << "https://h/a%3Cb%3Ec%3Ad%22e%7Cf%3Fg%2Ah.exe" << "a_b_c_d_e_f_g_h.exe";
+        QTest::newRow("control characters") << "https://h/set%00up%0A%0D%7F.exe" << "set_up___.exe";
+        QTest::newRow("trailing dots and spaces") << "https://h/setup.exe.%20.%20" << "setup.exe";
+        QTest::newRow("leading dots hide nothing") << "https://h/.profile" << "profile";
+        QTest::newRow("only dots and spaces") << "https://h/.%20.%20." << fb;
+        QTest::newRow("right-to-left override") << "https://h/Setup%E2%80%AEexe.pdf" << "Setupexe.pdf";
+        QTest::newRow("CON") << "https://h/CON" << "_CON";
+        QTest::newRow("con with extension") << "https://h/con.exe" << "_con.exe";
+        QTest::newRow("NUL with two extensions") << "https://h/NUL.tar.gz" << "_NUL.tar.gz";
+        QTest::newRow("COM1") << "https://h/COM1.exe" << "_COM1.exe";
+        QTest::newRow("lpt9") << "https://h/lpt9.msi" << "_lpt9.msi";
+        QTest::newRow("AUX with space before extension") << "https://h/AUX%20.txt" << "_AUX .txt";
+        QTest::newRow("COM10 is an ordinary name") << "https://h/COM10.exe" << "COM10.exe";
+        QTest::newRow("CONSOLE is an ordinary name") << "https://h/CONSOLE.exe" << "CONSOLE.exe";
+        QTest::newRow("alternate data stream") << "https://h/setup.exe%3A%24DATA" << "setup.exe_$DATA";
+    }
+    void fileNameFromUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QCOMPARE(DownloadTarget::fileNameFromUrl(QUrl(url), QStringLiteral("ZorvaneSetup.exe")), name);
+    }
+
+    void longNamesAreShortenedKeepingTheExtension_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("Latin") << QString(5000, QLatin1Char('a'));
+        QTest::newRow("Persian") << QString(400, QChar(0x0632));
+        QTest::newRow("outside the basic plane") << QString::fromUcs4(std::u32string(300, U'\U0001F600').c_str());
+    }
+    void longNamesAreShortenedKeepingTheExtension()
+    {
+        QFETCH(QString, base);
+        const QString name = DownloadTarget::safeFileName(base + QStringLiteral(".exe"), QStringLiteral("x"));
+        QVERIFY(name.endsWith(QStringLiteral(".exe")));
+        QVERIFY(name.size() > 4);
+        QVERIFY(name.toUtf8().size() <= 200);
+        QVERIFY(!name.at(name.size() - 5).isHighSurrogate());
+        QVERIFY(base.startsWith(name.chopped(4)));
+    }
+
+    // Whatever the URL, the path built from it is a file directly inside the folder.
+    void pathStaysInFolder_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("traversal") << "https://h/..%2F..%2F..%2Fetc%2Fpasswd";
+        QTest::newRow("windows traversal") << "https://h/..%5C..%5Cx.exe";
+        QTest::newRow("dot dot") << "https://h/..";
+        QTest::newRow("empty") << "https://h/";
+        QTest::newRow("absolute") << "https://h/%2Fetc%2Fpasswd";
+    }
+    void pathStaysInFolder()
+    {
+        QFETCH(QString, url);
+        const QString folder = m_dir->path();
+        const QString path = DownloadTarget::pathIn(folder, DownloadTarget::fileNameFromUrl(QUrl(url), QStringLiteral("ZorvaneSetup.exe")));
+        const QFileInfo info(path);
+        QCOMPARE(info.absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(QDir::cleanPath(path), path);
+        QVERIFY(info.fileName() != QLatin1String("..") && !info.fileName().isEmpty());
+    }
+
+    void installerUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://updates.example.com/ZorvaneSetup.exe" << true;
+        QTest::newRow("http loopback address") << "http://127.0.0.1:8787/ZorvaneSetup.exe" << true;
+        QTest::newRow("http localhost") << "http://localhost:8787/ZorvaneSetup.exe" << true;
+        QTest::newRow("http IPv6 loopback") << "http://[::1]:8787/ZorvaneSetup.exe" << true;
+        QTest::newRow("http elsewhere") << "http://updates.example.com/ZorvaneSetup.exe" << false;
+        QTest::newRow("http with a loopback-looking name") << "http://127.0.0.1.example.com/x.exe" << false;
+        QTest::newRow("ftp") << "ftp://updates.example.com/ZorvaneSetup.exe" << false;
+        QTest::newRow("file") << "file:///C:/Windows/evil.exe" << false;
+        QTest::newRow("relative") << "/ZorvaneSetup.exe" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void installerUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        QCOMPARE(DownloadTarget::checkInstallerUrl(url).isEmpty(), accepted);
+    }
+
+    void parseSha256_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const QString hex = QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex());
+        QTest::newRow("lower case") << hex << true;
+        QTest::newRow("upper case") << hex.toUpper() << true;
+        QTest::newRow("surrounding space") << (QStringLiteral(" ") + hex + QStringLiteral("\n")) << true;
+        QTest::newRow("one digit short") << hex.chopped(1) << false;
+        QTest::newRow("one digit more") << (hex + QStringLiteral("0")) << false;
+        QTest::newRow("not hex") << (hex.chopped(1) + QStringLiteral("g")) << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("prefixed") << (QStringLiteral("sha256:") + hex) << false;
+    }
+    void parseSha256()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto digest = DownloadTarget::parseSha256(text);
+        QCOMPARE(digest.has_value(), valid);
+        if (valid)
+            QCOMPARE(*digest, QCryptographicHash::hash("abc", QCryptographicHash::Sha256));
+    }
+
+    // --- the transfer ---
+
+    void savesTheBodyWithProgress_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with length") << qint64(3 * 1024 * 1024 + 17) << true;
+        QTest::newRow("empty with length") << qint64(0) << true;
+        QTest::newRow("without length") << qint64(2 * 1024 * 1024 + 5) << false;
+    }
+    void savesTheBodyWithProgress()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, announced);
+        const QByteArray body = patternBytes(size);
+
+        std::unique_ptr<RawHttpServer> raw;
+        QUrl url;
+        if (announced) {
+            TestHttpServer::Reply reply;
+            reply.contentType = "application/octet-stream";
+            reply.body = body;
+            m_server->reply("GET", "/files/a.bin", reply);
+            url = m_server->url(QStringLiteral("/files/a.bin"));
+        } else {
+            // The end of the body is the end of the connection.
+            raw = std::make_unique<RawHttpServer>("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                                  "Connection: close\r\n\r\n"
+                                                  + body);
+            url = raw->url(QStringLiteral("/files/a.bin"));
+        }
+
+        QList<Report> reports;
+        QObject context;
+        DownloadOptions options;
+        options.progressContext = &context;
+        options.progress = [&](qint64 received, qint64 total) { reports.append({ received, total }); };
+        const auto result = await(Download::toFile(url, target(), options));
+        QVERIFY2(result.ok(), qPrintable(result.failure().textForm()));
+        QCOMPARE(result.value(), target());
+        QCOMPARE(readFile(target()), body);
+        QCOMPARE(entries(m_dir->path()), QStringList { QStringLiteral("file.bin") });
+
+        if (size > 0) {
+            QVERIFY(!reports.isEmpty());
+            QCOMPARE(reports.last().received, size);
+        }
+        qint64 previous = 0;
+        for (const Report &r : reports) {
+            QCOMPARE(r.total, announced ? size : qint64(-1));
+            QVERIFY(r.received > previous);
+            previous = r.received;
+        }
+    }
+
+    // The request carries none of the catalogue's headers and asks for the file as stored.
+    void sendsAPlainGet()
+    {
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "x";
+        m_server->reply("GET", "/f", reply);
+        QVERIFY(await(Download::toFile(m_server->url(QStringLiteral("/f")), target())).ok());
+        QCOMPARE(m_server->requestCount(), 1);
+        const auto request = m_server->requests().first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QVERIFY(!request.hasHeader("X-User-Email"));
+        QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!request.hasHeader("Cookie"));
+        QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
+    }
+
+    // A body the server compressed anyway has no meaningful total for the file.
+    void compressedBodyHasNoTotal()
+    {
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = patternBytes(300000);
+        reply.headers = { { "Content-Encoding", "gzip" } };
+        m_server->reply("GET", "/f", reply);
+        QList<Report> reports;
+        DownloadOptions options;
+        options.progress = [&](qint64 received, qint64 total) { reports.append({ received, total }); };
+        QVERIFY(await(Download::toFile(m_server->url(QStringLiteral("/f")), target(), options)).ok());
+        QVERIFY(!reports.isEmpty());
+        for (const Report &r : reports)
+            QCOMPARE(r.total, qint64(-1));
+    }
+
+    void followsRedirects()
+    {
+        m_server->reply("GET", "/old", [] {
+            TestHttpServer::Reply r = TestHttpServer::Reply::withStatus(302);
+            r.headers = { { "Location", "/new" } };
+            return r;
+        }());
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "final";
+        m_server->reply("GET", "/new", reply);
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/old")), target()));
+        QVERIFY2(result.ok(), qPrintable(result.failure().textForm()));
+        QCOMPARE(readFile(target()), QByteArray("final"));
+    }
+
+    void createsMissingFolders()
+    {
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "abc";
+        m_server->reply("GET", "/f", reply);
+        const QString path = QDir(m_dir->path()).filePath(QStringLiteral("a/b/c/file.bin"));
+        QVERIFY(await(Download::toFile(m_server->url(QStringLiteral("/f")), path)).ok());
+        QCOMPARE(readFile(path), QByteArray("abc"));
+    }
+
+    void replacesAnExistingFileOnSuccess()
+    {
+        writeFile(target(), "old contents that are longer than the new ones");
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "new";
+        m_server->reply("GET", "/f", reply);
+        QVERIFY(await(Download::toFile(m_server->url(QStringLiteral("/f")), target())).ok());
+        QCOMPARE(readFile(target()), QByteArray("new"));
+        QCOMPARE(entries(m_dir->path()), QStringList { QStringLiteral("file.bin") });
+    }
+
+    // Every way a download can go wrong leaves the folder as it was: no new file, no temporary
+    // file, and an existing file of the same name untouched.
+    void failuresLeaveNoFile_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("existing");
+        for (const bool existing : { false, true }) {
+            const char *suffix = existing ? " over an existing file" : "";
+            for (const char *situation : { "status 404", "status 500", "status 204", "status 206", "status 304",
+                                           "headers then hang-up", "dropped mid-transfer", "refused connection" })
+                QTest::newRow(qPrintable(QString::fromLatin1(situation) + QString::fromLatin1(suffix)))
+                        << QString::fromLatin1(situation) << existing;
+        }
+    }
+    void failuresLeaveNoFile()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, existing);
+        const QByteArray previous = "the previous, complete file";
+        if (existing)
+            writeFile(target(), previous);
+
+        std::unique_ptr<RawHttpServer> raw;
+        QUrl url = m_server->url(QStringLiteral("/f"));
+        Failure::Kind kind = Failure::Kind::Plain;
+        if (situation.startsWith(QLatin1String("status "))) {
+            TestHttpServer::Reply reply;
+            reply.status = situation.mid(7).toInt();
+            reply.contentType = "application/octet-stream";
+            reply.body = reply.status == 204 || reply.status == 304 ? QByteArray() : patternBytes(100000);
+            m_server->reply("GET", "/f", reply);
+        } else if (situation == QLatin1String("headers then hang-up")) {
+            TestHttpServer::Reply reply;
+            reply.contentType = "application/octet-stream";
+            reply.body = patternBytes(100000);
+            reply.breakTransfer = true;
+            m_server->reply("GET", "/f", reply);
+            kind = Failure::Kind::Transport;
+        } else if (situation == QLatin1String("dropped mid-transfer")) {
+            // Well over the network layer's buffer, so part of it has reached the disk.
+            raw = std::make_unique<RawHttpServer>(truncatedAnswer(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10485760\r\n",
+                    patternBytes(3 * 1024 * 1024)));
+            url = raw->url(QStringLiteral("/f"));
+            kind = Failure::Kind::Transport;
+        } else {
+            url = QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(closedLocalPort()));
+            kind = Failure::Kind::Transport;
+        }
+
+        qint64 lastReceived = 0;
+        DownloadOptions options;
+        options.progress = [&](qint64 received, qint64) { lastReceived = received; };
+        const auto result = await(Download::toFile(url, target(), options));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.failure().kind(), kind);
+        if (situation.startsWith(QLatin1String("status ")))
+            QCOMPARE(result.failure().message(), QStringLiteral("Download failed with status code: ") + situation.mid(7));
+        if (situation == QLatin1String("dropped mid-transfer"))
+            QVERIFY(lastReceived > 0); // something had been written before the failure
+        QCOMPARE(entries(m_dir->path()), existing ? QStringList { QStringLiteral("file.bin") } : QStringList());
+        if (existing)
+            QCOMPARE(readFile(target()), previous);
+    }
+
+    void refusesOtherSchemes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << "file:///etc/hostname";
+        QTest::newRow("data") << "data:application/octet-stream,abc";
+        QTest::newRow("qrc") << "qrc:/Zorvane/RootApp.qml";
+    }
+    void refusesOtherSchemes()
+    {
+        QFETCH(QString, url);
+        const auto result = await(Download::toFile(QUrl(url), target()));
+        QVERIFY(!result.ok());
+        QVERIFY(entries(m_dir->path()).isEmpty());
+    }
+
+    void unwritableFolderFails()
+    {
+        const QString blocker = QDir(m_dir->path()).filePath(QStringLiteral("blocker"));
+        writeFile(blocker, "a file where a folder should be");
+        m_server->reply("GET", "/f", TestHttpServer::Reply::json(200, "{}"));
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/f")), QDir(blocker).filePath(QStringLiteral("x.bin"))));
+        QVERIFY(!result.ok());
+        QCOMPARE(m_server->requestCount(), 0); // nothing is fetched that could not be kept
+    }
+
+    // --- cancellation ---
+
+    void cancelMidTransfer_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an existing file") << true;
+    }
+    void cancelMidTransfer()
+    {
+        QFETCH(bool, existing);
+        if (existing)
+            writeFile(target(), "previous");
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = patternBytes(16 * 1024 * 1024);
+        m_server->reply("GET", "/f", reply);
+
+        DownloadCancel cancel;
+        int reports = 0;
+        DownloadOptions options;
+        options.cancel = cancel;
+        options.progress = [&](qint64, qint64) {
+            ++reports;
+            cancel.cancel();
+            cancel.cancel(); // twice is harmless
+        };
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/f")), target(), options));
+        QVERIFY(!result.ok());
+        QVERIFY(Download::isCancelled(result.failure()));
+        QCOMPARE(reports, 1); // nothing is reported after the cancel
+        QVERIFY(cancel.isCancelled());
+        QCOMPARE(entries(m_dir->path()), existing ? QStringList { QStringLiteral("file.bin") } : QStringList());
+        if (existing)
+            QCOMPARE(readFile(target()), QByteArray("previous"));
+        cancel.cancel(); // after the end, still harmless
+    }
+
+    void cancelWhileWaitingForTheServer()
+    {
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "never seen";
+        reply.hold = true;
+        m_server->reply("GET", "/f", reply);
+        DownloadCancel cancel;
+        DownloadOptions options;
+        options.cancel = cancel;
+        auto future = Download::toFile(m_server->url(QStringLiteral("/f")), target(), options);
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(!future.isFinished());
+        cancel.cancel();
+        const auto result = await(future);
+        QVERIFY(Download::isCancelled(result.failure()));
+        QVERIFY(entries(m_dir->path()).isEmpty());
+    }
+
+    void cancelledHandleFailsAtOnce()
+    {
+        DownloadCancel cancel;
+        cancel.cancel();
+        DownloadOptions options;
+        options.cancel = cancel;
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/f")), target(), options));
+        QVERIFY(Download::isCancelled(result.failure()));
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    // A screen that closes stops hearing about the transfer; the transfer itself completes.
+    void progressStopsWhenItsContextIsGone()
+    {
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = patternBytes(8 * 1024 * 1024);
+        m_server->reply("GET", "/f", reply);
+        auto *context = new QObject;
+        int reports = 0;
+        DownloadOptions options;
+        options.progressContext = context;
+        options.progress = [&](qint64, qint64) {
+            ++reports;
+            delete context;
+        };
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/f")), target(), options));
+        QVERIFY(result.ok());
+        QCOMPARE(reports, 1);
+        QCOMPARE(readFile(target()), reply.body);
+    }
+
+    // --- digest ---
+
+    void checksum_data()
+    {
+        QTest::addColumn<bool>("matches");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("match") << true << false;
+        QTest::newRow("match over an existing file") << true << true;
+        QTest::newRow("mismatch") << false << false;
+        QTest::newRow("mismatch over an existing file") << false << true;
+    }
+    void checksum()
+    {
+        QFETCH(bool, matches);
+        QFETCH(bool, existing);
+        if (existing)
+            writeFile(target(), "previous");
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = patternBytes(1024 * 1024 + 3);
+        m_server->reply("GET", "/f", reply);
+        DownloadOptions options;
+        options.expectedSha256 = QCryptographicHash::hash(matches ? reply.body : reply.body + "x", QCryptographicHash::Sha256);
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/f")), target(), options));
+        QCOMPARE(result.ok(), matches);
+        if (matches) {
+            QCOMPARE(readFile(target()), reply.body);
+        } else {
+            QVERIFY(Download::isChecksumMismatch(result.failure()));
+            QCOMPARE(readFile(target()), existing ? QByteArray("previous") : QByteArray());
+        }
+        QCOMPARE(entries(m_dir->path()), (matches || existing) ? QStringList { QStringLiteral("file.bin") } : QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownload)
+#include "tst_download.moc"
