@@ -1,0 +1,254 @@
+#include "SessionStore.h"
+
+#include "Clock.h"
+#include "Durations.h"
+#include "SecureStore.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <functional>
+
+// Never a token in these lines, nor an identifier: the user's e-mail address stays out of logs too.
+Q_LOGGING_CATEGORY(lcSession, "zorvane.session")
+
+namespace {
+SessionStore *s_instance = nullptr;
+
+// The range of times a stored login may name: ±100,000,000 days around the epoch.
+constexpr qint64 kTimestampLimit = 8'640'000'000'000'000LL;
+
+const QString kInvalidTokenMessage = QString::fromUtf8("توکن نامعتبر است یا منبع درخواستی یافت نشد.");
+
+using Stored = QList<std::optional<QString>>;
+using Step = std::function<Future<Done>()>;
+
+// Store operations run one after the other; the first failure ends the sequence.
+Future<Done> inOrder(QList<Step> steps)
+{
+    if (steps.isEmpty())
+        return readyFuture<Done>(Done {});
+    const Step first = steps.takeFirst();
+    return first()
+            .then([steps](Result<Done> done) -> Future<Done> {
+                if (!done)
+                    return readyFuture<Done>(done);
+                return inOrder(steps);
+            })
+            .unwrap();
+}
+
+Future<Stored> readInOrder(QStringList keys, Stored soFar = {})
+{
+    if (soFar.size() == keys.size())
+        return readyFuture<Stored>(soFar);
+    return SecureStore::read(keys.at(soFar.size()))
+            .then([keys, soFar](Result<std::optional<QString>> value) mutable -> Future<Stored> {
+                if (!value)
+                    return readyFuture<Stored>(value.failure());
+                soFar.append(value.value());
+                return readInOrder(keys, soFar);
+            })
+            .unwrap();
+}
+
+// A member the account may leave out or set to null; any other type than text is an error.
+Result<std::optional<QString>> optionalText(const QJsonObject &object, const QString &name)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined() || value.isNull())
+        return std::optional<QString>();
+    if (!value.isString())
+        return Failure::decoding(QStringLiteral("Expected \"%1\" to be a string but found %2")
+                                         .arg(name, HttpBody::jsonTypeName(value)));
+    return std::optional<QString>(value.toString());
+}
+} // namespace
+
+SessionStore::SessionStore(QObject *parent) : QObject(parent) { }
+
+bool SessionStore::isLoggedIn() const
+{
+    if (!m_token || !m_loginTime)
+        return false;
+    const qint64 now = Clock::instance().now().toMSecsSinceEpoch();
+    return now < m_loginTime->toMSecsSinceEpoch() + Durations::SessionLifetime;
+}
+
+Future<Done> SessionStore::load()
+{
+    QPointer<SessionStore> self(this);
+    return readInOrder({ EmailKey, TokenKey, LoginTimestampKey })
+            .then([self](Result<Stored> stored) -> Future<Done> {
+                if (!self)
+                    return readyFuture<Done>(stored ? Result<Done>(Done {}) : stored.failed<Done>());
+                if (!stored) {
+                    qCWarning(lcSession).noquote() << "Could not read the stored login:" << stored.failure().textForm();
+                    emit self->changed();
+                    return readyFuture<Done>(stored.failed<Done>());
+                }
+                const Stored &v = stored.value();
+                if (!v[0] || !v[1] || !v[2]) {
+                    qCDebug(lcSession) << "No complete stored login";
+                    emit self->changed();
+                    return readyFuture<Done>(Done {});
+                }
+                const std::optional<qint64> ms = parseTimestamp(*v[2]);
+                if (!ms) {
+                    // Left in place: the next saveLogin or clear replaces it.
+                    qCDebug(lcSession) << "Stored login time is unreadable; ignoring the stored login";
+                    emit self->changed();
+                    return readyFuture<Done>(Done {});
+                }
+                self->m_email = *v[0];
+                self->m_token = *v[1];
+                self->m_loginTime = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+                if (self->isLoggedIn()) {
+                    emit self->changed();
+                    return readyFuture<Done>(Done {});
+                }
+                qCDebug(lcSession) << "Stored login has lapsed; clearing it";
+                return self->clear().then([self](Result<Done> cleared) {
+                    if (self)
+                        emit self->changed();
+                    return cleared;
+                });
+            })
+            .unwrap();
+}
+
+Future<Done> SessionStore::saveLogin(const QString &identifier, const QString &token)
+{
+    m_email = identifier;
+    m_token = token;
+    m_loginTime = Clock::instance().now();
+    const QString stamp = timestampText(*m_loginTime);
+    QPointer<SessionStore> self(this);
+    return inOrder({ [identifier] { return SecureStore::write(EmailKey, identifier); },
+                     [token] { return SecureStore::write(TokenKey, token); },
+                     [stamp] { return SecureStore::write(LoginTimestampKey, stamp); } })
+            .then([self](Result<Done> saved) {
+                if (!saved)
+                    qCWarning(lcSession).noquote() << "Could not store the login:" << saved.failure().textForm();
+                if (self)
+                    emit self->changed();
+                return saved;
+            });
+}
+
+Future<Done> SessionStore::clear()
+{
+    m_email.reset();
+    m_token.reset();
+    m_loginTime.reset();
+    QPointer<SessionStore> self(this);
+    return inOrder({ [] { return SecureStore::remove(EmailKey); }, [] { return SecureStore::remove(TokenKey); },
+                     [] { return SecureStore::remove(LoginTimestampKey); } })
+            .then([self](Result<Done> cleared) {
+                if (!cleared)
+                    qCWarning(lcSession).noquote() << "Could not delete the stored login:" << cleared.failure().textForm();
+                if (self)
+                    emit self->changed();
+                return cleared;
+            });
+}
+
+Result<HttpHeaders> SessionStore::authHeaders() const
+{
+    if (!m_token)
+        return Failure::plain(QStringLiteral("User not authenticated"));
+    return authHeadersFor(*m_token);
+}
+
+HttpHeaders SessionStore::authHeadersFor(const QString &token)
+{
+    return { { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
+             { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token } };
+}
+
+Future<QJsonObject> SessionStore::fetchAccount(const QString &token)
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/auth/me")), authHeadersFor(token))
+            .then([](Result<HttpResponse> response) -> Result<QJsonObject> {
+                if (!response)
+                    return response.failed<QJsonObject>();
+                const int status = response.value().status;
+                if (status == 401 || status == 404)
+                    return Failure::token(kInvalidTokenMessage);
+                if (status != 200)
+                    return Failure::plain(QStringLiteral("Failed to load user data with status code: %1").arg(status));
+                return HttpBody::object(HttpBody::byByteRule(response.value().body));
+            });
+}
+
+Future<bool> SessionStore::verifyWithServer()
+{
+    if (!isLoggedIn())
+        return readyFuture<bool>(true);
+    const QString token = *m_token;
+    const std::optional<QString> identifier = m_email;
+    QPointer<SessionStore> self(this);
+    return fetchAccount(token).then([self, token, identifier](Result<QJsonObject> account) -> Result<bool> {
+        if (self && self->m_token != token) {
+            qCDebug(lcSession) << "The login changed while it was being checked; nothing to do";
+            return true;
+        }
+        if (!account) {
+            qCDebug(lcSession).noquote() << "Session check failed:" << account.failure().textForm();
+            return false;
+        }
+        const auto email = optionalText(account.value(), QStringLiteral("email"));
+        const auto username = optionalText(account.value(), QStringLiteral("username"));
+        if (!email || !username) {
+            qCDebug(lcSession).noquote() << "Session check failed:" << (!email ? email : username).failure().textForm();
+            return false;
+        }
+        // Exactly as typed or verified: no case folding, no trimming.
+        const bool matches = identifier
+                && ((email.value() && *identifier == *email.value())
+                    || (username.value() && *identifier == *username.value()));
+        if (!matches)
+            qCDebug(lcSession) << "The server knows this token under another account";
+        return matches;
+    });
+}
+
+QString SessionStore::timestampText(const QDateTime &time)
+{
+    return QString::number(time.toMSecsSinceEpoch());
+}
+
+std::optional<qint64> SessionStore::parseTimestamp(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!integer.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ms = text.toLongLong(&ok);
+    if (!ok || ms < -kTimestampLimit || ms > kTimestampLimit)
+        return std::nullopt;
+    return ms;
+}
+
+SessionStore *SessionStore::instance()
+{
+    // Created empty on first use; start-up fills it with load().
+    if (!s_instance)
+        s_instance = new SessionStore(QCoreApplication::instance());
+    return s_instance;
+}
+
+void SessionStore::setInstance(SessionStore *store)
+{
+    s_instance = store;
+}
+
+SessionStore *SessionStore::create(QQmlEngine *, QJSEngine *)
+{
+    SessionStore *store = instance();
+    QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+    return store;
+}
