@@ -165,11 +165,18 @@ void TestHttpServer::reply(const QByteArray &method, const QByteArray &path, con
     route(method, path, [reply](const Request &) { return reply; });
 }
 
+void TestHttpServer::fallback(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_fallback = std::move(handler);
+}
+
 void TestHttpServer::reset()
 {
     {
         std::lock_guard lock(m_mutex);
         m_routes.clear();
+        m_fallback = nullptr;
         m_requests.clear();
         ++m_releaseGeneration;
     }
@@ -235,6 +242,8 @@ TestHttpServer::Reply TestHttpServer::dispatch(const Request &request)
             if (r.method == request.method && r.path == request.path)
                 handler = r.handler;
         }
+        if (!handler)
+            handler = m_fallback;
     }
     if (!handler) {
         Reply notFound = Reply::withStatus(404);

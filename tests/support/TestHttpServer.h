@@ -79,9 +79,12 @@ public:
     QUrl url(const QString &pathAndQuery) const;
 
     // Answers `method` on exactly `path` (no query) with `handler`; a later route for the same
-    // method and path replaces the earlier one. Anything without a route is answered 404.
+    // method and path replaces the earlier one. Anything without a route goes to the fallback,
+    // or is answered 404.
     void route(const QByteArray &method, const QByteArray &path, Handler handler);
     void reply(const QByteArray &method, const QByteArray &path, const Reply &reply);
+    // Answers every request that has no route of its own (paths with ids, fakes of a whole API).
+    void fallback(Handler handler);
 
     // Forgets routes and recorded requests and lets every held answer go.
     void reset();
@@ -119,6 +122,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Route> m_routes;
+    Handler m_fallback;
     QList<Request> m_requests;
     int m_held = 0;
     quint64 m_releaseGeneration = 0;
