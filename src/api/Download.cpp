@@ -10,9 +10,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 Q_LOGGING_CATEGORY(lcDownload, "zorvane.download")
 
@@ -68,8 +70,11 @@ public:
             fail(Failure::plain(QStringLiteral("Cannot create folder %1").arg(target.absolutePath())));
             return;
         }
-        m_file = std::make_unique<QSaveFile>(m_filePath);
-        if (!m_file->open(QIODevice::WriteOnly)) {
+        // The temporary file sits next to the target (so the final rename stays on one file
+        // system) under a name that says what it is, should a crash ever leave one behind.
+        m_file = std::make_unique<QTemporaryFile>(
+                QDir(target.absolutePath()).filePath(temporaryPrefix(target.fileName()) + QStringLiteral(".XXXXXX.part")));
+        if (!m_file->open()) {
             fail(Failure::plain(QStringLiteral("Cannot write %1: %2").arg(m_filePath, m_file->errorString())));
             return;
         }
@@ -170,19 +175,55 @@ private:
             fail(Download::checksumFailure());
             return;
         }
-        if (!m_file->commit()) {
-            fail(Failure::plain(QStringLiteral("Cannot write %1: %2").arg(m_filePath, m_file->errorString())));
+        const QString problem = putInPlace();
+        if (!problem.isEmpty()) {
+            fail(Failure::plain(QStringLiteral("Cannot write %1: %2").arg(m_filePath, problem)));
             return;
         }
-        m_file.reset();
         finish(m_filePath);
+    }
+
+    // Empty when the finished temporary file has replaced the target.
+    QString putInPlace()
+    {
+        if (!m_file->flush())
+            return m_file->errorString();
+        // The target keeps its permissions when it is replaced; a new file gets the usual ones
+        // rather than the owner-only mode of temporary files.
+        const QFileInfo existing(m_filePath);
+        m_file->setPermissions(existing.isFile() ? existing.permissions()
+                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const QString temporaryPath = m_file->fileName();
+        m_file->close();
+        // One atomic step that replaces an existing file (rename(2); MoveFileEx with
+        // MOVEFILE_REPLACE_EXISTING on Windows), which QFile::rename does not offer. No fsync,
+        // like other download tools: it would cost a second per gigabyte for a durability that a
+        // re-download restores.
+        std::error_code error;
+        std::filesystem::rename(QFileInfo(temporaryPath).filesystemAbsoluteFilePath(),
+                                QFileInfo(m_filePath).filesystemAbsoluteFilePath(), error);
+        if (error)
+            return QString::fromLocal8Bit(error.message());
+        m_file->setAutoRemove(false);
+        m_file.reset();
+        return {};
+    }
+
+    static QString temporaryPrefix(const QString &fileName)
+    {
+        // Short enough that the added suffix never pushes the name past the 255 bytes Linux allows.
+        QString prefix = fileName.left(80);
+        if (!prefix.isEmpty() && prefix.back().isHighSurrogate())
+            prefix.chop(1);
+        return prefix.isEmpty() ? QStringLiteral("download") : prefix;
     }
 
     void fail(const Failure &failure)
     {
         if (m_finished)
             return;
-        // Destroying an uncommitted QSaveFile removes its temporary file; the target is untouched.
+        // The temporary file goes with its object; the target is untouched.
         m_file.reset();
         if (m_reply) {
             // Deleting the reply closes the connection. abort() would do the same but races the
@@ -207,7 +248,7 @@ private:
     QPointer<QObject> m_context;
     QPromise<Result<QString>> m_promise;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QTemporaryFile> m_file;
     std::optional<QCryptographicHash> m_hash;
     QByteArray m_buffer;
     qint64 m_received = 0;

@@ -336,6 +336,34 @@ private slots:
         QCOMPARE(entries(m_dir->path()), QStringList { QStringLiteral("file.bin") });
     }
 
+    // The temporary file is private to its owner; the finished file is not, and a replaced file
+    // keeps the permissions it had.
+    void finishedFileHasOrdinaryPermissions_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a file") << true;
+    }
+    void finishedFileHasOrdinaryPermissions()
+    {
+        QFETCH(bool, existing);
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto custom = ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+        if (existing) {
+            writeFile(target(), "old");
+            QVERIFY(QFile::setPermissions(target(), custom));
+        }
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "new";
+        m_server->reply("GET", "/f", reply);
+        QVERIFY(await(Download::toFile(m_server->url(QStringLiteral("/f")), target())).ok());
+        const auto mask = shared | QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ExeOwner
+                | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(target()) & mask, existing ? custom : shared);
+    }
+
     // Every way a download can go wrong leaves the folder as it was: no new file, no temporary
     // file, and an existing file of the same name untouched.
     void failuresLeaveNoFile_data()
