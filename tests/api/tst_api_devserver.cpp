@@ -1,0 +1,218 @@
+// The session and list operations end to end against the local catalogue (zorvane-devserver,
+// run in-process on its own thread): both sides must agree on every member they exchange.
+
+#include "Config.h"
+#include "DevServer.h"
+#include "Durations.h"
+#include "SessionStore.h"
+#include "TestSupport.h"
+#include "api/HttpClient.h"
+#include "api/ListsClient.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using TestSupport::await;
+
+namespace {
+
+const QString kDemoEmail = QStringLiteral("demo@zorvane.local");
+const QString kDemoUser = QStringLiteral("demo");
+
+QList<qint64> idsInOrder(const QList<ListEntry> &entries)
+{
+    QList<qint64> ids;
+    for (const ListEntry &e : entries)
+        ids.append(e.animeId);
+    return ids;
+}
+
+} // namespace
+
+class TestApiDevServer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+    std::unique_ptr<devserver::DevServer> m_server;
+    std::unique_ptr<Config> m_config;
+    std::unique_ptr<SessionStore> m_session;
+    QString m_token;
+
+    QList<ListEntry> history()
+    {
+        const auto result = await(ListsClient::getHistory());
+        if (!result.ok())
+            qFatal("getHistory failed: %s", qPrintable(result.failure().textForm()));
+        return result.value();
+    }
+
+    QList<ListEntry> watchlist()
+    {
+        const auto result = await(ListsClient::getWatchlist());
+        if (!result.ok())
+            qFatal("getWatchlist failed: %s", qPrintable(result.failure().textForm()));
+        return result.value();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useIsolatedSecureStore(QStringLiteral("api-devserver"));
+        TestSupport::wipeSecureStore();
+        QVERIFY(m_data.isValid());
+        devserver::DevServerOptions options;
+        options.port = 0;
+        options.dataDir = m_data.path();
+        options.generateMedia = false;
+        options.log = [](const QString &) {};
+        m_server = std::make_unique<devserver::DevServer>(options);
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+
+        ConfigValues values = Config::defaults();
+        values.apiBaseUrl = m_server->baseUrl();
+        m_config = std::make_unique<Config>(values);
+        Config::setInstance(m_config.get());
+
+        // Log in as the demo account the way the log-in form does.
+        const auto answer = await(HttpClient::post(
+                HttpClient::endpoint("/auth/login"), HttpClient::accountHeaders(),
+                QByteArray("{\"identifier\":\"demo\",\"password\":\"zorvane-demo\"}"), Durations::AccountCallTimeout));
+        QVERIFY2(answer.ok(), qPrintable(answer.failure().textForm()));
+        QCOMPARE(answer.value().status, 200);
+        const auto body = HttpBody::object(HttpBody::byByteRule(answer.value().body));
+        QVERIFY(body.ok());
+        m_token = body.value().value("token").toString();
+        QVERIFY(!m_token.isEmpty());
+
+        m_session = std::make_unique<SessionStore>();
+        SessionStore::setInstance(m_session.get());
+        QVERIFY(await(m_session->saveLogin(kDemoUser, m_token)).ok());
+    }
+    void cleanupTestCase()
+    {
+        SessionStore::setInstance(nullptr);
+        m_session.reset();
+        TestSupport::wipeSecureStore();
+        m_server.reset();
+        Config::setInstance(nullptr);
+    }
+
+    void fetchAccount()
+    {
+        const auto account = await(SessionStore::fetchAccount(m_token));
+        QVERIFY2(account.ok(), qPrintable(account.failure().textForm()));
+        QCOMPARE(account.value().value("email").toString(), kDemoEmail);
+        QCOMPARE(account.value().value("username").toString(), kDemoUser);
+
+        const auto refused = await(SessionStore::fetchAccount("not-a-token"));
+        QVERIFY(!refused.ok());
+        QVERIFY(refused.failure().isToken());
+        QCOMPARE(refused.failure().textForm(),
+                 QString::fromUtf8("TokenException: توکن نامعتبر است یا منبع درخواستی یافت نشد."));
+    }
+
+    void verifyWithServer_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("user name") << kDemoUser << QString() << true;
+        QTest::newRow("e-mail") << kDemoEmail << QString() << true;
+        QTest::newRow("e-mail in capitals") << kDemoEmail.toUpper() << QString() << false;
+        QTest::newRow("refused token") << kDemoUser << "revoked-token" << false;
+    }
+    void verifyWithServer()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, token);
+        QFETCH(bool, valid);
+        SessionStore session;
+        QVERIFY(await(session.saveLogin(identifier, token.isEmpty() ? m_token : token)).ok());
+        const auto result = await(session.verifyWithServer());
+        QVERIFY(result.ok());
+        QCOMPARE(result.value(), valid);
+        // Leave the suite's own login in the store for the next case.
+        QVERIFY(await(m_session->saveLogin(kDemoUser, m_token)).ok());
+    }
+
+    void watchlistRoundTrip()
+    {
+        const QList<ListEntry> seeded = watchlist();
+        QVERIFY(!seeded.isEmpty());
+        for (const ListEntry &e : seeded) {
+            QVERIFY(!e.animeTitle.isEmpty());
+            QVERIFY(!e.animePosterUrl.isEmpty());
+        }
+
+        const QString title = QString::fromUtf8("شبح در پوسته \"۲\"");
+        QVERIFY(await(ListsClient::clearWatchlist()).ok());
+        QVERIFY(watchlist().isEmpty());
+        QVERIFY(await(ListsClient::addToWatchlist(1003, "https://img.test/1003.png", title)).ok());
+        QVERIFY(await(ListsClient::addToWatchlist(1001, "", "")).ok());
+        const QList<ListEntry> now = watchlist();
+        QCOMPARE(idsInOrder(now), (QList<qint64> { 1001, 1003 }));
+        QCOMPARE(now.at(1).animeTitle, title);
+        QCOMPARE(now.at(1).animePosterUrl, QStringLiteral("https://img.test/1003.png"));
+
+        // The server's own refusal text comes through.
+        const auto again = await(ListsClient::addToWatchlist(1003, "", title));
+        QVERIFY(!again.ok());
+        QCOMPARE(again.failure().textForm(),
+                 QStringLiteral("Exception: Failed to add to watchlist: This title is already in the watchlist"));
+
+        QObject screen;
+        QSet<qint64> ids = { 42 };
+        bool done = false;
+        ListsClient::refreshWatchlistIds(&screen, &ids, [&](bool ok) { done = ok; });
+        QTRY_VERIFY(done);
+        QCOMPARE(ids, (QSet<qint64> { 1001, 1003 }));
+
+        QVERIFY(await(ListsClient::removeFromWatchlist(1003)).ok());
+        QCOMPARE(await(ListsClient::removeFromWatchlist(1003)).failure().textForm(),
+                 QStringLiteral("Exception: Failed to delete item from watchlist"));
+        QCOMPARE(idsInOrder(watchlist()), QList<qint64> { 1001 });
+    }
+
+    // The server keeps up to 200 entries; the 50 are the client's doing.
+    void historyKeepsEachTitleOnceAndFifty()
+    {
+        QVERIFY(await(ListsClient::clearHistory()).ok());
+        for (qint64 id = 1; id <= 49; ++id)
+            QVERIFY(await(ListsClient::addToHistory(id, "", QStringLiteral("Title %1").arg(id))).ok());
+        QCOMPARE(history().size(), 49);
+
+        QVERIFY(await(ListsClient::addToHistory(20, "", "Title 20")).ok()); // already listed: moves up
+        QList<ListEntry> list = history();
+        QCOMPARE(list.size(), 49);
+        QCOMPARE(list.first().animeId, 20);
+        QCOMPARE(idsInOrder(list).count(20), 1);
+
+        QVERIFY(await(ListsClient::addToHistory(50, "", "Title 50")).ok()); // grows to 50
+        QCOMPARE(history().size(), 50);
+        const qint64 oldest = history().last().animeId;
+
+        QVERIFY(await(ListsClient::addToHistory(51, "", "Title 51")).ok()); // the oldest one goes
+        list = history();
+        QCOMPARE(list.size(), 50);
+        QCOMPARE(list.first().animeId, 51);
+        QVERIFY(!idsInOrder(list).contains(oldest));
+
+        const qint64 last = list.last().animeId; // the title that is the last entry of 50
+        QVERIFY(await(ListsClient::addToHistory(last, "", "again")).ok());
+        list = history();
+        QCOMPARE(list.size(), 50);
+        QCOMPARE(list.first().animeId, last);
+        QCOMPARE(list.first().animeTitle, QStringLiteral("again"));
+        QCOMPARE(idsInOrder(list).count(last), 1);
+
+        QVERIFY(await(ListsClient::clearHistory()).ok());
+        QVERIFY(history().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiDevServer)
+#include "tst_api_devserver.moc"
