@@ -1,23 +1,57 @@
 #include "AppSettings.h"
 #include "Config.h"
+#include "Result.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
+#include "app/StartUp.h"
+#include "app/ThemeController.h"
+#include "platform/SystemColors.h"
+#include "ui/Theme.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
+namespace {
+Q_LOGGING_CATEGORY(lcMain, "zorvane.startup")
+
+// Start-up awaits each step before the next; before the first frame there is nothing else to do.
+template<typename T>
+T wait(const QFuture<T> &future)
+{
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future.result();
+}
+}
+
 int main(int argc, char *argv[])
 {
+    // The video view renders through OpenGL; the choice must precede the application object.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
 
-    const auto parsed = Config::parse(app.arguments(), QProcessEnvironment::systemEnvironment(), QString());
+    const QString defaultConfig =
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/zorvane.json");
+    const auto parsed = Config::parse(app.arguments(), QProcessEnvironment::systemEnvironment(), defaultConfig);
     if (parsed.helpRequested) {
         std::fputs(qPrintable(parsed.helpText), stdout);
         return 0;
@@ -28,10 +62,36 @@ int main(int argc, char *argv[])
     }
     Config config(parsed.values);
     Config::setInstance(&config);
-    AppSettings settings;
+
+    StartUp::registerFonts();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    // The five settings; an unreachable store means this run keeps everything in memory only.
+    bool storeUnavailable = false;
+    const Result<SettingsValues> loaded = wait(SettingsStore::load());
+    if (!loaded.ok()) {
+        storeUnavailable = true;
+        SecureStore::setMemoryOnly(true);
+    }
+    AppSettings settings(loaded.ok() ? loaded.value() : SettingsValues {});
     AppSettings::setInstance(&settings);
 
+    QString videoError;
+    if (!StartUp::videoLibraryAvailable(&videoError)) {
+        qCCritical(lcMain) << "Video playback library could not be loaded:" << videoError;
+        return 1;
+    }
+
+    SystemColors *system = SystemColors::instance();
+    ThemeController themeController(&settings, system, Theme::instance());
+    system->start();
+
     QQmlApplicationEngine engine;
+    QVariantMap initial;
+    initial.insert(QStringLiteral("storeUnavailable"), storeUnavailable);
+    if (!QFile::exists(QStringLiteral(":/Zorvane/StartScreen.qml")))
+        initial.insert(QStringLiteral("initialScreen"), QStringLiteral("MainShell"));
+    engine.setInitialProperties(initial);
     engine.load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

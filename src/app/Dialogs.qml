@@ -1,0 +1,35 @@
+pragma Singleton
+import QtQuick
+
+// Opens dialogs on the fly, so callers need not declare one per question.
+QtObject {
+    // How many dialogs are open; back navigation waits while any is.
+    property int openCount: 0
+    // What dialogs blur behind their panel: the window's content below the overlay (RootApp sets it).
+    property Item backdrop: null
+
+    readonly property Component confirmComponent: Qt.createComponent("ConfirmDialog.qml")
+
+    // Shows a ConfirmDialog over `host` (any item in the window) and calls `done(value)` when it closes.
+    function confirm(host, title, message, buttons, dismissible, done) {
+        if (confirmComponent.status !== Component.Ready)
+            console.warn(confirmComponent.errorString())
+        const dialog = confirmComponent.createObject(host, {
+            "title": title, "message": message, "buttons": buttons,
+            "dismissible": dismissible === undefined ? true : dismissible
+        })
+        dialog.finished.connect(function(value) {
+            if (done)
+                done(value)
+            dialog.destroy()
+        })
+        dialog.open()
+        return dialog
+    }
+
+    function confirmExit(host) {
+        return confirm(host, "خروج از برنامه", "آیا مطمئن هستید که می‌خواهید خارج شوید؟",
+                       [{ "text": "خیر", "value": false }, { "text": "بله", "value": true }], true,
+                       function(value) { if (value === true) Qt.quit() })
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Layouts
+import Zorvane
+
+// A guest's screen: the log-in form and the registration form side by side within a centred band.
+Rectangle {
+    id: screen
+
+    readonly property bool refusesPop: true
+
+    color: Theme.surface
+
+    TitleBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "خوش آمدید"
+    }
+
+    RowLayout {
+        id: band
+        objectName: "welcomeBand"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 1000)
+        spacing: 0
+
+        LoginForm {
+            objectName: "loginForm"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: Theme.outlineVariant
+        }
+        RegistrationForm {
+            objectName: "registrationForm"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+        }
+    }
+}

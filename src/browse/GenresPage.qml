@@ -1,0 +1,7 @@
+import QtQuick
+import Zorvane
+
+PlaceholderPage {
+    title: "ژانرها"
+    iconName: "category"
+}

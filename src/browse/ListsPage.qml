@@ -1,0 +1,7 @@
+import QtQuick
+import Zorvane
+
+PlaceholderPage {
+    title: "لیست من"
+    iconName: "video_library"
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Zorvane
+
+// The look shared by our buttons: a pill with a state layer, an optional leading icon and a label.
+// Screen readers activate it through its press action (Qt 6.4 does not wire that by itself).
+T.Button {
+    id: control
+
+    property string iconName: ""
+    property color fillColor: "transparent"
+    property color labelColor: Theme.primary
+    property color borderColor: "transparent"
+    property real radius: height / 2
+
+    horizontalPadding: iconName !== "" ? 16 : 24
+    verticalPadding: 10
+    spacing: 8
+    font.family: Theme.bodyFamily
+    font.pixelSize: 14
+    font.weight: Font.Medium
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: control.clicked()
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: Math.max(row.implicitHeight, 20)
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: control.spacing
+            Icon {
+                visible: control.iconName !== ""
+                name: control.iconName
+                filled: true
+                size: 18
+                color: label.color
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: label
+                text: control.text
+                font: control.font
+                color: control.enabled ? control.labelColor : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 40
+        implicitWidth: 64
+        radius: control.radius
+        color: control.enabled || control.fillColor.a === 0 ? control.fillColor
+                                                           : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+        border.width: control.borderColor.a > 0 ? 1 : 0
+        border.color: control.borderColor
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.labelColor
+            opacity: !control.enabled ? 0 : control.down ? 0.12 : (control.hovered || control.visualFocus) ? 0.08 : 0
+        }
+    }
+}

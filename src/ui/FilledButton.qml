@@ -1,0 +1,7 @@
+import QtQuick
+import Zorvane
+
+ButtonBase {
+    fillColor: Theme.primary
+    labelColor: Theme.onPrimary
+}

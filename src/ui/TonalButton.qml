@@ -1,0 +1,7 @@
+import QtQuick
+import Zorvane
+
+ButtonBase {
+    fillColor: Theme.secondaryContainer
+    labelColor: Theme.onSecondaryContainer
+}

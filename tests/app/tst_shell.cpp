@@ -1,0 +1,146 @@
+#include "MainShellModel.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace UiTestSupport;
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+    static MainShellModel *shellModel(QQmlApplicationEngine &engine)
+    {
+        QQuickItem *shell = currentScreen(engine);
+        return shell ? shell->property("model").value<MainShellModel *>() : nullptr;
+    }
+
+private slots:
+    void initTestCase() { prepareProgram(); }
+
+    void opensOnHome()
+    {
+        auto engine = loadRoot("MainShell");
+        QVERIFY(engine);
+        MainShellModel *model = shellModel(*engine);
+        QVERIFY(model);
+        QCOMPARE(model->selectedIndex(), 2);
+        QAccessibleInterface *home = findAccessible(window(*engine), "خانه");
+        QVERIFY(home);
+        QVERIFY(home->state().selected);
+        for (const char *label : { "ژانرها", "جستجو", "لیست من", "حساب کاربری", "تنظیمات" })
+            QVERIFY2(findAccessible(window(*engine), QString::fromUtf8(label)), label);
+    }
+
+    // The rail highlights the chosen page at once, then follows the page nearest the middle
+    // while the pages slide past.
+    void slideHighlightsPagesPassed_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QList<int>>("highlights");
+        QTest::newRow("home to genres") << "ژانرها" << QList<int> { 0, 1, 0 };
+        QTest::newRow("home to search") << "جستجو" << QList<int> { 1 };
+        QTest::newRow("home to profile") << "حساب کاربری" << QList<int> { 4, 3, 4 };
+        QTest::newRow("home to home") << "خانه" << QList<int> {};
+    }
+    void slideHighlightsPagesPassed()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QList<int>, highlights);
+        auto engine = loadRoot("MainShell");
+        QVERIFY(engine);
+        MainShellModel *model = shellModel(*engine);
+        auto *pages = currentScreen(*engine)->property("pageView").value<QQuickItem *>();
+        QVERIFY(pages);
+        const qreal startX = pages->property("contentX").toReal();
+
+        QList<int> seen;
+        connect(model, &MainShellModel::selectedIndexChanged, this, [&] { seen.append(model->selectedIndex()); });
+        QVERIFY(pressAccessible(window(*engine), destination));
+        if (!highlights.isEmpty())
+            QCOMPARE(seen.value(0), highlights.first()); // at once, before the slide moved
+        const int target = highlights.isEmpty() ? 2 : highlights.last();
+        QTRY_COMPARE_WITH_TIMEOUT(model->selectedIndex(), target, 3000);
+        // Let the slide finish, then check the page really is at rest on the target.
+        QTest::qWait(400);
+        QCOMPARE(seen, highlights);
+        const qreal width = pages->width();
+        const qreal expectedShift = (target - 2) * width;
+        QCOMPARE(qAbs(pages->property("contentX").toReal() - startX), qAbs(expectedShift));
+    }
+
+    void backAsksBeforeLeaving_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("how");     // "esc", "altleft", "mouse"
+        QTest::addColumn<QString>("answer");  // "خیر", "بله", or "outside"
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("shell esc no") << "MainShell" << "esc" << "خیر" << false;
+        QTest::newRow("shell esc yes") << "MainShell" << "esc" << "بله" << true;
+        QTest::newRow("shell alt+left outside") << "MainShell" << "altleft" << "outside" << false;
+        QTest::newRow("shell mouse back yes") << "MainShell" << "mouse" << "بله" << true;
+        QTest::newRow("welcome esc yes") << "WelcomeScreen" << "esc" << "بله" << true;
+        QTest::newRow("welcome esc outside") << "WelcomeScreen" << "esc" << "outside" << false;
+    }
+    void backAsksBeforeLeaving()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        QFETCH(bool, quits);
+        auto engine = loadRoot(screen);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QSignalSpy quit(engine.get(), &QQmlEngine::quit);
+
+        if (how == "esc")
+            QTest::keyClick(w, Qt::Key_Escape);
+        else if (how == "altleft")
+            QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(w, Qt::BackButton, {}, QPoint(w->width() / 2, w->height() / 2));
+
+        QTRY_VERIFY(findAccessible(w, "خروج از برنامه"));
+        QCOMPARE(findAccessible(w, "خروج از برنامه")->text(QAccessible::Description),
+                 QString("آیا مطمئن هستید که می‌خواهید خارج شوید؟"));
+        if (answer == "outside")
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QVERIFY(pressAccessible(w, answer));
+        QTRY_VERIFY(!findAccessible(w, "خروج از برنامه"));
+        QCOMPARE(quit.count(), quits ? 1 : 0);
+        QVERIFY(currentScreen(*engine)); // the screen below is untouched
+    }
+
+    void welcomeBandIsCentredAndAtMost1000Wide_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("bandWidth");
+        QTest::newRow("wide") << 1500 << 1000;
+        QTest::newRow("narrow") << 920 << 920;
+    }
+    void welcomeBandIsCentredAndAtMost1000Wide()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, bandWidth);
+        auto engine = loadRoot("WelcomeScreen");
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        w->setWidth(windowWidth);
+        QTRY_COMPARE(w->width(), windowWidth);
+        auto *band = currentScreen(*engine)->findChild<QQuickItem *>("welcomeBand");
+        QVERIFY(band);
+        QTRY_COMPARE(int(band->width()), bandWidth);
+        QTRY_COMPARE(int(band->mapToScene(QPointF(0, 0)).x()), (windowWidth - bandWidth) / 2);
+        // Right to left: the log-in form takes the right half.
+        auto *login = band->findChild<QQuickItem *>("loginForm");
+        auto *registration = band->findChild<QQuickItem *>("registrationForm");
+        QVERIFY(login && registration);
+        QVERIFY(login->mapToScene(QPointF(0, 0)).x() > registration->mapToScene(QPointF(0, 0)).x());
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -1,0 +1,58 @@
+#include "UiTestSupport.h"
+
+#include <QDirIterator>
+#include <QTest>
+
+using namespace UiTestSupport;
+
+// Every view of the program loads, as the first screen of a real window, without a warning.
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareProgram(); }
+
+    void loadsWithoutWarnings_data()
+    {
+        QTest::addColumn<QString>("view");
+        // Singletons, the window itself and popups are exercised through the screens that use them.
+        const QStringList notPages = { "RootApp", "Icons", "SnackBars", "Dialogs", "ConfirmDialog" };
+        QDirIterator it(":/Zorvane", { "*.qml" });
+        QStringList views;
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).baseName();
+            if (!notPages.contains(name))
+                views.append(name);
+        }
+        views.sort();
+        QVERIFY(views.contains("MainShell"));
+        for (const QString &view : views)
+            QTest::newRow(qPrintable(view)) << view;
+    }
+    void loadsWithoutWarnings()
+    {
+        QFETCH(QString, view);
+        WarningCollector collector;
+        auto engine = loadRoot(view);
+        QVERIFY2(engine, qPrintable(collector.warnings().join('\n')));
+        QTest::qWait(50); // let bindings settle and first frames render
+        QVERIFY(currentScreen(*engine));
+        QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
+    }
+
+    // The shared dialog, including its blur, renders without complaint in both directions.
+    void confirmDialogLoads()
+    {
+        WarningCollector collector;
+        auto engine = loadRoot("WelcomeScreen");
+        QVERIFY(engine);
+        QVERIFY(QMetaObject::invokeMethod(window(*engine), "goBack"));
+        QTRY_VERIFY(findAccessible(window(*engine), "خروج از برنامه"));
+        QTest::qWait(50);
+        QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"

@@ -1,0 +1,161 @@
+#include "UiTestSupport.h"
+
+#include "AppSettings.h"
+#include "Config.h"
+#include "app/StartUp.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQuickStyle>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+namespace UiTestSupport {
+
+namespace {
+QMutex s_mutex;
+QStringList s_warnings;
+QtMessageHandler s_previous = nullptr;
+int s_collectors = 0;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        QMutexLocker lock(&s_mutex);
+        s_warnings.append(message);
+    }
+    if (s_previous)
+        s_previous(type, context, message);
+}
+
+// Visits the tree depth first until `visit` answers true; returns whether it did.
+bool walk(QAccessibleInterface *node, const std::function<bool(QAccessibleInterface *)> &visit, int depth = 0)
+{
+    if (!node || depth > 64)
+        return false;
+    if (visit(node))
+        return true;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (walk(node->child(i), visit, depth + 1))
+            return true;
+    return false;
+}
+}
+
+void prepareProgram()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    StartUp::registerFonts();
+    if (!Config::instance())
+        Config::setInstance(new Config(Config::defaults()));
+    if (!AppSettings::instance())
+        AppSettings::setInstance(new AppSettings);
+    QAccessible::setActive(true);
+}
+
+WarningCollector::WarningCollector()
+{
+    QMutexLocker lock(&s_mutex);
+    if (s_collectors++ == 0)
+        s_previous = qInstallMessageHandler(collect);
+}
+
+WarningCollector::~WarningCollector()
+{
+    QMutexLocker lock(&s_mutex);
+    if (--s_collectors == 0) {
+        qInstallMessageHandler(s_previous);
+        s_previous = nullptr;
+    }
+    s_warnings.clear();
+}
+
+QStringList WarningCollector::warnings() const
+{
+    QMutexLocker lock(&s_mutex);
+    return s_warnings;
+}
+
+void WarningCollector::clear()
+{
+    QMutexLocker lock(&s_mutex);
+    s_warnings.clear();
+}
+
+std::unique_ptr<QQmlApplicationEngine> loadRoot(const QString &screen, const QVariantMap &props)
+{
+    prepareProgram();
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->setInitialProperties({ { QStringLiteral("initialScreen"), screen },
+                                   { QStringLiteral("initialProps"), props } });
+    engine->load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
+    if (engine->rootObjects().isEmpty())
+        return nullptr;
+    QQuickWindow *w = window(*engine);
+    if (!w || !QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    // Keyboard shortcuts only reach the active window.
+    w->requestActivate();
+    if (!QTest::qWaitForWindowActive(w))
+        return nullptr;
+    return engine;
+}
+
+QQuickWindow *window(QQmlApplicationEngine &engine)
+{
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+}
+
+QQuickItem *currentScreen(QQmlApplicationEngine &engine)
+{
+    QQuickWindow *w = window(engine);
+    if (!w)
+        return nullptr;
+    auto *stack = w->property("stack").value<QQuickItem *>();
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QAccessibleInterface *findAccessible(QWindow *window, const QString &name)
+{
+    QAccessibleInterface *found = nullptr;
+    walk(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface *node) {
+        if (node->isValid() && !node->state().invisible && node->text(QAccessible::Name) == name) {
+            found = node;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+QStringList accessibleNames(QWindow *window)
+{
+    QStringList names;
+    walk(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface *node) {
+        if (node->isValid() && !node->state().invisible && !node->text(QAccessible::Name).isEmpty())
+            names.append(node->text(QAccessible::Name));
+        return false;
+    });
+    return names;
+}
+
+bool pressAccessible(QWindow *window, const QString &name)
+{
+    QAccessibleInterface *node = findAccessible(window, name);
+    if (!node || !node->actionInterface()) {
+        qWarning() << "pressAccessible: no pressable" << name << (node ? node->role() : -1);
+        return false;
+    }
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAccessibleInterface>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Loading real views in tests: the program-wide objects, fonts and style that main() sets up,
+// and ways to find and press controls through the accessibility tree, as a screen reader would.
+namespace UiTestSupport {
+
+// Once per test process: fonts, the Basic style, right-to-left, default settings and config.
+void prepareProgram();
+
+// Collects every warning the QML engine (or Qt) prints while it lives.
+class WarningCollector
+{
+public:
+    WarningCollector();
+    ~WarningCollector();
+    QStringList warnings() const;
+    void clear();
+};
+
+// Loads RootApp with `screen` as its first screen; nullptr when it failed to load.
+std::unique_ptr<QQmlApplicationEngine> loadRoot(const QString &screen, const QVariantMap &props = {});
+QQuickWindow *window(QQmlApplicationEngine &engine);
+QQuickItem *currentScreen(QQmlApplicationEngine &engine);
+
+// The accessible object named `name` under `window`, or nullptr.
+QAccessibleInterface *findAccessible(QWindow *window, const QString &name);
+QStringList accessibleNames(QWindow *window);
+// Triggers the press action of the control named `name`; false when there is none.
+bool pressAccessible(QWindow *window, const QString &name);
+
+}
