@@ -1,0 +1,170 @@
+#include "StartScreenModel.h"
+
+#include "AppVersion.h"
+#include "Clock.h"
+#include "Config.h"
+#include "Durations.h"
+#include "SessionStore.h"
+#include "api/DownloadTarget.h"
+#include "app/Navigator.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QVariantMap>
+
+Q_LOGGING_CATEGORY(lcStart, "zorvane.start")
+
+namespace {
+const QString kChecking = QStringLiteral("در حال بررسی...");
+const QString kConnectionProblem = QStringLiteral("مشکل در اتصال به سرور");
+
+QUrl configured(QString (Config::*getter)() const)
+{
+    const Config *config = Config::instance();
+    return QUrl(config ? (config->*getter)() : QString());
+}
+}
+
+std::optional<StartScreenModel::UpdateOffer> StartScreenModel::updateOffer(const Result<HttpResponse> &response)
+{
+    if (!response || response.value().status != 200)
+        return std::nullopt;
+    const auto manifest = HttpBody::object(HttpBody::byTextRule(response.value()));
+    if (!manifest)
+        return std::nullopt;
+    const QJsonObject &object = manifest.value();
+    const QJsonValue version = object.value(QStringLiteral("version"));
+    if (!version.isString() || version.toString() == AppVersion::text())
+        return std::nullopt;
+
+    // From here on the manifest offers another version; what cannot be shown or fetched safely
+    // counts as no offer, like any other unreadable manifest.
+    const QJsonValue details = object.value(QStringLiteral("updateDetails"));
+    const QJsonValue url = object.value(QStringLiteral("downloadUrlwindows"));
+    if (!details.isString() || !url.isString()) {
+        qCDebug(lcStart) << "Update manifest lacks updateDetails or downloadUrlwindows; ignored";
+        return std::nullopt;
+    }
+    const QString urlProblem = DownloadTarget::checkInstallerUrl(url.toString());
+    if (!urlProblem.isEmpty()) {
+        qCDebug(lcStart).noquote() << "Update manifest ignored:" << urlProblem;
+        return std::nullopt;
+    }
+    UpdateOffer offer { details.toString(), url.toString(), {} };
+    const QJsonValue sha256 = object.value(QStringLiteral("sha256"));
+    if (!sha256.isUndefined() && !sha256.isNull()) {
+        if (!sha256.isString() || !DownloadTarget::parseSha256(sha256.toString())) {
+            qCDebug(lcStart) << "Update manifest has a malformed sha256; ignored";
+            return std::nullopt;
+        }
+        offer.sha256 = sha256.toString().trimmed();
+    }
+    return offer;
+}
+
+StartScreenModel::StartScreenModel(QObject *parent) : QObject(parent), m_statusText(kChecking) { }
+
+QString StartScreenModel::versionText() const
+{
+    return AppVersion::text();
+}
+
+void StartScreenModel::setRestarted(bool restarted)
+{
+    if (restarted == m_restarted)
+        return;
+    m_restarted = restarted;
+    emit stateChanged();
+}
+
+void StartScreenModel::begin()
+{
+    if (m_restarted)
+        Clock::instance().schedule(RestartPause, this, [this] { startCheck(); });
+    else
+        startCheck();
+}
+
+void StartScreenModel::startCheck()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_checking = true;
+    m_statusText = kChecking;
+    emit stateChanged();
+
+    onReady(HttpClient::get(configured(&Config::websiteUrl), HttpClient::outsideHeaders(), Durations::StartCheckTimeout),
+            this, [this](const Result<HttpResponse> &response) {
+                if (!response) {
+                    qCDebug(lcStart).noquote() << "Website check failed:" << response.failure().textForm();
+                    checkFailed();
+                } else if (response.value().status != 200) {
+                    qCDebug(lcStart) << "Website check answered" << response.value().status;
+                    checkFailed();
+                } else {
+                    checkForUpdate();
+                }
+            });
+}
+
+void StartScreenModel::checkFailed()
+{
+    m_running = false;
+    m_checking = false;
+    m_statusText = kConnectionProblem;
+    emit stateChanged();
+}
+
+void StartScreenModel::checkForUpdate()
+{
+    onReady(HttpClient::get(configured(&Config::updateManifestUrl), HttpClient::outsideHeaders(),
+                            Durations::StartCheckTimeout),
+            this, [this](const Result<HttpResponse> &response) {
+                const auto offer = updateOffer(response);
+                if (!offer) {
+                    checkSession();
+                    return;
+                }
+                Navigator::instance()->replace(QStringLiteral("UpdateScreen"),
+                                               { { QStringLiteral("updateText"), offer->updateText },
+                                                 { QStringLiteral("installerUrl"), offer->installerUrl },
+                                                 { QStringLiteral("sha256"), offer->sha256 } });
+            });
+}
+
+void StartScreenModel::checkSession()
+{
+    onReady(SessionStore::instance()->load(), this, [this](const Result<Done> &loaded) {
+        if (!loaded)
+            qCDebug(lcStart).noquote() << "Could not read the stored session:" << loaded.failure().textForm();
+        SessionStore *session = SessionStore::instance();
+        if (!session->isLoggedIn()) {
+            Navigator::instance()->replace(QStringLiteral("WelcomeScreen"));
+            return;
+        }
+        onReady(SessionStore::fetchAccount(*session->token()), this, [this](const Result<QJsonObject> &account) {
+            if (account) {
+                Navigator::instance()->replace(QStringLiteral("MainShell"));
+            } else if (account.failure().isToken()) {
+                m_awaitingAuthDialog = true;
+                emit authRejected(account.failure().message());
+            } else {
+                qCDebug(lcStart).noquote() << "Session check failed, starting over:" << account.failure().textForm();
+                Navigator::instance()->replace(QStringLiteral("StartScreen"), { { QStringLiteral("restarted"), true } });
+            }
+        });
+    });
+}
+
+void StartScreenModel::authDialogClosed()
+{
+    if (!m_awaitingAuthDialog)
+        return;
+    m_awaitingAuthDialog = false;
+    onReady(SessionStore::instance()->clear(), this, [](const Result<Done> &cleared) {
+        if (!cleared)
+            qCDebug(lcStart).noquote() << "Could not remove the stored session:" << cleared.failure().textForm();
+        Navigator::instance()->replace(QStringLiteral("WelcomeScreen"));
+    });
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Result.h"
+#include "api/HttpClient.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The first screen of every run: checks that the website answers, whether the update manifest
+// offers another version, and whether the stored session still holds, then hands over to the
+// update screen, the main shell or the welcome screen. Every step runs only while this model
+// (and so its screen) exists.
+class StartScreenModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
+    // Set on the screen that replaces one whose session check failed for a reason other than a
+    // refused token; such a screen pauses before it checks again.
+    Q_PROPERTY(bool restarted READ restarted WRITE setRestarted NOTIFY stateChanged)
+
+public:
+    // What the update screen is built with.
+    struct UpdateOffer
+    {
+        QString updateText;
+        QString installerUrl;
+        QString sha256; // empty when the manifest names none
+    };
+
+    // The manifest's answer read as an offer: nothing when it could not be fetched or read, when
+    // it names this very version, or when it lacks what the update screen needs (texts, an
+    // installer URL that is safe to fetch, a well-formed digest).
+    static std::optional<UpdateOffer> updateOffer(const Result<HttpResponse> &response);
+
+    explicit StartScreenModel(QObject *parent = nullptr);
+
+    QString versionText() const;
+    QString statusText() const { return m_statusText; }
+    bool checking() const { return m_checking; }
+
+    // How long a restarted screen waits before it checks again: without it, a server that keeps
+    // failing the session check would be asked again and again as fast as it answers.
+    static constexpr int RestartPause = 2'000;
+
+    bool restarted() const { return m_restarted; }
+    void setRestarted(bool restarted);
+
+    // The view calls this once when the screen is created: the start check, after RestartPause
+    // on a restarted screen.
+    Q_INVOKABLE void begin();
+    // Runs the whole sequence; also the "بررسی مجدد" button.
+    Q_INVOKABLE void startCheck();
+    // The view closed the "خطای احراز هویت" dialog.
+    Q_INVOKABLE void authDialogClosed();
+
+signals:
+    void stateChanged();
+    // The server refused the stored token: the view shows the dialog with `message` and reports
+    // back through authDialogClosed().
+    void authRejected(const QString &message);
+
+private:
+    void checkFailed();
+    void checkForUpdate();
+    void checkSession();
+
+    QString m_statusText;
+    bool m_checking = true;
+    bool m_running = false;
+    bool m_restarted = false;
+    bool m_awaitingAuthDialog = false;
+};
