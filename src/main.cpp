@@ -2,6 +2,7 @@
 #include "Config.h"
 #include "Result.h"
 #include "SecureStore.h"
+#include "SessionStore.h"
 #include "SettingsStore.h"
 #include "app/StartUp.h"
 #include "app/ThemeController.h"
@@ -75,6 +76,17 @@ int main(int argc, char *argv[])
     }
     AppSettings settings(loaded.ok() ? loaded.value() : SettingsValues {});
     AppSettings::setInstance(&settings);
+
+    // The stored login: an unreadable store leaves the session empty for this run.
+    SessionStore session;
+    SessionStore::setInstance(&session);
+    if (!storeUnavailable) {
+        const Result<Done> sessionLoaded = wait(session.load());
+        if (!sessionLoaded.ok()) {
+            storeUnavailable = true;
+            SecureStore::setMemoryOnly(true);
+        }
+    }
 
     QString videoError;
     if (!StartUp::videoLibraryAvailable(&videoError)) {

@@ -1,5 +1,9 @@
 #include "MainShellModel.h"
 
+#include "Navigator.h"
+#include "Result.h"
+#include "SessionStore.h"
+
 MainShellModel::MainShellModel(QObject *parent) : QObject(parent) { }
 
 void MainShellModel::setSelectedIndex(int index)
@@ -26,6 +30,18 @@ void MainShellModel::reportNearestPage(int index)
     setSelectedIndex(index);
 }
 
-void MainShellModel::verifySession() { }
+void MainShellModel::verifySession()
+{
+    // Bound to this model: once the shell is gone, a late verdict shows nothing.
+    onReady(SessionStore::instance()->verifyWithServer(), this, [this](const Result<bool> &valid) {
+        if (!valid.ok() || !valid.value())
+            emit sessionInvalid();
+    });
+}
 
-void MainShellModel::endSession() { }
+void MainShellModel::endSession()
+{
+    onReady(SessionStore::instance()->clear(), this, [](const Result<Done> &) {
+        Navigator::instance()->clear(QStringLiteral("WelcomeScreen"));
+    });
+}

@@ -12,8 +12,6 @@ class QJSEngine;
 class Navigator : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     explicit Navigator(QObject *parent = nullptr);

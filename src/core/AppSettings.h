@@ -21,8 +21,6 @@ struct SettingsValues
 class AppSettings : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY changed)
     Q_PROPERTY(qint64 colorIndex READ colorIndex WRITE setColorIndex NOTIFY changed)
     Q_PROPERTY(bool useSystemTheme READ useSystemTheme WRITE setUseSystemTheme NOTIFY changed)

@@ -26,8 +26,6 @@ struct ConfigValues
 class Config : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString apiBaseUrl READ apiBaseUrl CONSTANT)
     Q_PROPERTY(QString catalogueUserEmail READ catalogueUserEmail CONSTANT)
     Q_PROPERTY(QString websiteUrl READ websiteUrl CONSTANT)

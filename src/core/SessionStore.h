@@ -21,8 +21,6 @@ class QJSEngine;
 class SessionStore : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString email READ emailText NOTIFY changed)
     Q_PROPERTY(bool hasToken READ hasToken NOTIFY changed)
 

@@ -1,7 +1,13 @@
+#include "Config.h"
 #include "MainShellModel.h"
+#include "SecureStore.h"
+#include "SessionStore.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,7 +24,13 @@ class TestShell : public QObject
     }
 
 private slots:
-    void initTestCase() { prepareProgram(); }
+    void initTestCase()
+    {
+        prepareProgram();
+        TestSupport::useIsolatedSecureStore(QStringLiteral("shell"));
+        TestSupport::wipeSecureStore();
+    }
+    void cleanupTestCase() { TestSupport::wipeSecureStore(); }
 
     void opensOnHome()
     {
@@ -112,6 +124,64 @@ private slots:
         QTRY_VERIFY(!findAccessible(w, "خروج از برنامه"));
         QCOMPARE(quit.count(), quits ? 1 : 0);
         QVERIFY(currentScreen(*engine)); // the screen below is untouched
+    }
+
+    // The shell checks the held session with the server when it starts; anything but a match
+    // ends in the invalid-session dialog, whose only button logs out and shows the welcome screen.
+    void sessionCheckOnStart_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<bool>("invalid");
+        QTest::newRow("user name matches") << 200 << QByteArray(R"({"email":"a@b.c","username":"demo"})") << true << false;
+        QTest::newRow("e-mail matches") << 200 << QByteArray(R"({"email":"demo","username":"x"})") << true << false;
+        QTest::newRow("e-mail in other case") << 200 << QByteArray(R"({"email":"Demo","username":"x"})") << true << true;
+        QTest::newRow("token refused") << 401 << QByteArray(R"({"message":"no"})") << true << true;
+        QTest::newRow("server error") << 500 << QByteArray("{}") << true << true;
+        QTest::newRow("no network") << 0 << QByteArray() << false << true;
+    }
+    void sessionCheckOnStart()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, account);
+        QFETCH(bool, network);
+        QFETCH(bool, invalid);
+        TestHttpServer server;
+        server.reply("GET", "/auth/me", TestHttpServer::Reply::json(status, account));
+        ConfigValues values = Config::defaults();
+        values.apiBaseUrl = network ? server.baseUrl() : QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort());
+        Config config(values);
+        Config *previous = Config::instance();
+        Config::setInstance(&config);
+        auto restore = qScopeGuard([previous] { Config::setInstance(previous); });
+
+        SessionStore *session = SessionStore::instance();
+        QVERIFY(TestSupport::await(session->saveLogin("demo", "secret-token")).ok());
+        auto engine = loadRoot("MainShell");
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        if (network)
+            QTRY_COMPARE(server.requests().size(), 1);
+        if (!invalid) {
+            QTest::qWait(300);
+            QVERIFY(!findAccessible(w, "خطا در احراز هویت"));
+            QVERIFY(session->isLoggedIn());
+            return;
+        }
+        QTRY_VERIFY(findAccessible(w, "خطا در احراز هویت"));
+        // Not dismissible: a tap outside leaves it open.
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(100);
+        QVERIFY(findAccessible(w, "خطا در احراز هویت"));
+        QVERIFY(pressAccessible(w, "تایید"));
+        QTRY_VERIFY(!session->isLoggedIn());
+        QTRY_COMPARE(w->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
+        QTRY_COMPARE(QString(currentScreen(*engine)->metaObject()->className()).section('_', 0, 0),
+                     QStringLiteral("WelcomeScreen"));
+        QVERIFY(!findAccessible(w, "خطا در احراز هویت"));
+        const auto stored = TestSupport::await(SecureStore::read("user_token"));
+        QVERIFY(stored.ok() && !stored.value().has_value());
     }
 
     void welcomeBandIsCentredAndAtMost1000Wide_data()
