@@ -11,10 +11,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QtQml/QQmlExtensionPlugin>
@@ -44,11 +42,7 @@ int main(int argc, char *argv[])
     // The video view renders through OpenGL; the choice must precede the application object.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Zorvane"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    StartUp::configureApplication();
 
     const QString defaultConfig =
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/zorvane.json");
@@ -64,13 +58,12 @@ int main(int argc, char *argv[])
     Config config(parsed.values);
     Config::setInstance(&config);
 
-    StartUp::registerFonts();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-
     // The five settings; an unreachable store means this run keeps everything in memory only.
     bool storeUnavailable = false;
     const Result<SettingsValues> loaded = wait(SettingsStore::load());
     if (!loaded.ok()) {
+        qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
+                                    << loaded.failure().textForm();
         storeUnavailable = true;
         SecureStore::setMemoryOnly(true);
     }
@@ -83,6 +76,8 @@ int main(int argc, char *argv[])
     if (!storeUnavailable) {
         const Result<Done> sessionLoaded = wait(session.load());
         if (!sessionLoaded.ok()) {
+            qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
+                                        << sessionLoaded.failure().textForm();
             storeUnavailable = true;
             SecureStore::setMemoryOnly(true);
         }
@@ -107,5 +102,14 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    // The start-up benchmark asks to be told of the first frame, then ends the run.
+    if (qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME")) {
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
+            std::puts("first-frame");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }, Qt::QueuedConnection);
+    }
     return app.exec();
 }

@@ -1,6 +1,9 @@
 #include "StartUp.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickStyle>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <clocale>
@@ -9,6 +12,17 @@
 Q_LOGGING_CATEGORY(lcStartUp, "zorvane.startup")
 
 namespace StartUp {
+
+void configureApplication()
+{
+    QGuiApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerFonts();
+}
 
 void registerFonts()
 {

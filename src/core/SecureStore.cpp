@@ -91,8 +91,6 @@ Future<Done> SecureStore::remove(const QString &key)
 
 void SecureStore::setMemoryOnly(bool memoryOnly)
 {
-    if (memoryOnly && !s_memoryOnly)
-        qCWarning(lcStore) << "Secure store unreachable; settings and log-in are kept for this run only";
     s_memoryOnly = memoryOnly;
 }
 

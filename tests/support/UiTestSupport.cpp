@@ -51,9 +51,7 @@ void prepareProgram()
     if (done)
         return;
     done = true;
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    StartUp::registerFonts();
+    StartUp::configureApplication();
     if (!Config::instance())
         Config::setInstance(new Config(Config::defaults()));
     if (!AppSettings::instance())

@@ -1,0 +1,140 @@
+// Renders the program's screens into PNG files, light and dark, for reviews and the README.
+//   zorvane-capture --out DIR [--api-base-url URL ...]   (the program's own options)
+// Nothing is stored: the secure store is kept in memory for the run.
+
+#include "AppSettings.h"
+#include "Config.h"
+#include "SecureStore.h"
+#include "SessionStore.h"
+#include "app/StartUp.h"
+#include "app/ThemeController.h"
+#include "platform/SystemColors.h"
+#include "ui/Theme.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+namespace {
+
+struct Shot
+{
+    QString name;
+    QString screen;
+    QVariantMap props;
+    // Runs once the screen is shown, before the picture is taken.
+    std::function<void(QQuickWindow *)> action;
+    int settleMs = 1500;
+};
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QQuickItem *currentScreen(QQuickWindow *window)
+{
+    auto *stack = window->property("stack").value<QQuickItem *>();
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+std::function<void(QQuickWindow *)> showShellPage(int index)
+{
+    return [index](QQuickWindow *window) {
+        if (QQuickItem *shell = currentScreen(window))
+            QMetaObject::invokeMethod(shell->property("model").value<QObject *>(), "choose", Q_ARG(int, index));
+    };
+}
+
+QList<Shot> plan()
+{
+    QList<Shot> shots;
+    if (QFile::exists(QStringLiteral(":/Zorvane/StartScreen.qml")))
+        shots.append({ QStringLiteral("start"), QStringLiteral("StartScreen"), {}, {}, 400 });
+    if (QFile::exists(QStringLiteral(":/Zorvane/UpdateScreen.qml")))
+        shots.append({ QStringLiteral("update"), QStringLiteral("UpdateScreen"),
+                       { { QStringLiteral("updateText"), QStringLiteral("نسخهٔ تازه با پخش‌کنندهٔ سریع‌تر و رفع چند اشکال.") },
+                         { QStringLiteral("installerUrl"), Config::instance()->apiBaseUrl() + QStringLiteral("/files/ZorvaneSetup-1.3.0.exe") } },
+                       {} });
+    shots.append({ QStringLiteral("welcome"), QStringLiteral("WelcomeScreen"), {}, {} });
+    const char *pages[] = { "genres", "search", "home", "lists", "profile" };
+    for (int i = 0; i < 5; ++i)
+        shots.append({ QStringLiteral("shell-%1-%2").arg(i).arg(QString::fromLatin1(pages[i])), QStringLiteral("MainShell"),
+                       {}, showShellPage(i) });
+    shots.append({ QStringLiteral("exit-dialog"), QStringLiteral("MainShell"), {},
+                   [](QQuickWindow *window) { QMetaObject::invokeMethod(window, "goBack"); } });
+    shots.append({ QStringLiteral("settings"), QStringLiteral("SettingsScreen"), {}, {} });
+    return shots;
+}
+
+bool capture(const Shot &shot, const QString &path)
+{
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({ { QStringLiteral("initialScreen"), shot.screen },
+                                  { QStringLiteral("initialProps"), shot.props } });
+    engine.load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
+    if (engine.rootObjects().isEmpty())
+        return false;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    wait(500);
+    if (shot.action)
+        shot.action(window);
+    wait(shot.settleMs);
+    const QImage image = window->grabWindow();
+    return !image.isNull() && image.save(path);
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    StartUp::configureApplication();
+
+    QStringList arguments = app.arguments();
+    QString out = QStringLiteral("screenshots");
+    const qsizetype outAt = arguments.indexOf(QStringLiteral("--out"));
+    if (outAt > 0 && outAt + 1 < arguments.size()) {
+        out = arguments.at(outAt + 1);
+        arguments.remove(outAt, 2);
+    }
+    const auto parsed = Config::parse(arguments, QProcessEnvironment::systemEnvironment(), QString());
+    if (!parsed.error.isEmpty() || parsed.helpRequested) {
+        std::fprintf(stderr, "usage: zorvane-capture --out DIR [program options]\n%s\n", qPrintable(parsed.error));
+        return 2;
+    }
+    Config config(parsed.values);
+    Config::setInstance(&config);
+    SecureStore::setMemoryOnly(true);
+    AppSettings settings(SettingsValues {});
+    AppSettings::setInstance(&settings);
+    SessionStore session(nullptr);
+    SessionStore::setInstance(&session);
+    SystemColors system;
+    ThemeController themeController(&settings, &system, Theme::instance());
+
+    QDir().mkpath(out);
+    int failures = 0;
+    for (const bool dark : { false, true }) {
+        settings.setIsDark(dark);
+        for (const Shot &shot : plan()) {
+            const QString path = QDir(out).filePath(QStringLiteral("%1-%2.png").arg(shot.name, dark ? "dark" : "light"));
+            const bool ok = capture(shot, path);
+            std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+            failures += ok ? 0 : 1;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
