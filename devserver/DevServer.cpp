@@ -76,12 +76,12 @@ ByteRange resolveRange(const std::string &header, quint64 size)
     const QString h = text(header).trimmed();
     if (!h.startsWith(QLatin1String("bytes=")) || h.contains(QLatin1Char(',')))
         return whole;
-    const QString spec = h.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf(QLatin1Char('-'));
+    const QString bounds = h.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf(QLatin1Char('-'));
     if (dash < 0)
         return whole;
-    const QString first = spec.left(dash).trimmed();
-    const QString last = spec.mid(dash + 1).trimmed();
+    const QString first = bounds.left(dash).trimmed();
+    const QString last = bounds.mid(dash + 1).trimmed();
     bool okFirst = false, okLast = false;
     const quint64 a = first.toULongLong(&okFirst);
     const quint64 b = last.toULongLong(&okLast);
