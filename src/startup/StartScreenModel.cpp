@@ -69,6 +69,11 @@ QString StartScreenModel::versionText() const
     return AppVersion::text();
 }
 
+int StartScreenModel::pulseDuration()
+{
+    return Durations::StartPulse;
+}
+
 void StartScreenModel::setRestarted(bool restarted)
 {
     if (restarted == m_restarted)

@@ -18,6 +18,8 @@ class StartScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // Each half of the title's pulse, in milliseconds.
+    Q_PROPERTY(int pulseDuration READ pulseDuration CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
     // Set on the screen that replaces one whose session check failed for a reason other than a
@@ -41,6 +43,7 @@ public:
     explicit StartScreenModel(QObject *parent = nullptr);
 
     QString versionText() const;
+    static int pulseDuration();
     QString statusText() const { return m_statusText; }
     bool checking() const { return m_checking; }
 

@@ -1,0 +1,125 @@
+import QtQuick
+import Zorvane
+
+// The first screen of every run: the pulsing title while the website, the update manifest and
+// the stored session are checked.
+Item {
+    id: screen
+
+    // Set when this screen replaces one whose session check failed.
+    property bool restarted: false
+    readonly property StartScreenModel model: model
+
+    StartScreenModel {
+        id: model
+        restarted: screen.restarted
+        onAuthRejected: message => Dialogs.confirm(screen, "خطای احراز هویت", message,
+                                                   [{ "text": "تایید", "value": true }], false,
+                                                   function() { model.authDialogClosed() })
+    }
+
+    Component.onCompleted: model.begin()
+
+    Item {
+        id: area
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 450)
+        height: Math.min(parent.height, 600)
+
+        // The two flexible spaces share what the fixed rows leave.
+        readonly property real flexible: Math.max(0, (height - title.height - status.height - 16 - action.height - 10
+                                                      - version.height - 40) / 2)
+
+        Column {
+            anchors.fill: parent
+
+            Item { width: 1; height: area.flexible }
+
+            Text {
+                id: title
+                objectName: "startTitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "زوروان"
+                font.family: Theme.titleFamily
+                font.pixelSize: 70
+                font.weight: 700
+                color: Theme.primary
+                transformOrigin: Item.Center
+
+                SequentialAnimation on scale {
+                    loops: Animation.Infinite
+                    NumberAnimation {
+                        from: 0.95
+                        to: 1.05
+                        duration: model.pulseDuration
+                        easing.type: Easing.Bezier
+                        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                    }
+                    NumberAnimation {
+                        from: 1.05
+                        to: 0.95
+                        duration: model.pulseDuration
+                        easing.type: Easing.Bezier
+                        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                    }
+                }
+            }
+
+            Item { width: 1; height: area.flexible }
+
+            Text {
+                id: status
+                objectName: "startStatus"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: model.statusText
+                font.family: Theme.bodyFamily
+                font.pixelSize: 16
+                color: Theme.onSurface
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Item { width: 1; height: 16 }
+
+            Item {
+                id: action
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: model.checking ? progress.width : retry.implicitWidth
+                height: model.checking ? progress.height : retry.implicitHeight
+
+                LinearProgress {
+                    id: progress
+                    visible: model.checking
+                    indeterminate: true
+                    width: 250
+                    barColor: Theme.primary
+                    trackColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
+                }
+                TonalButton {
+                    id: retry
+                    visible: !model.checking
+                    text: "بررسی مجدد"
+                    onClicked: model.startCheck()
+                }
+            }
+
+            Item { width: 1; height: 10 }
+
+            Text {
+                id: version
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: "نسخه " + model.versionText
+                font.family: Theme.bodyFamily
+                font.pixelSize: 14
+                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Item { width: 1; height: 40 }
+        }
+    }
+}

@@ -1,0 +1,181 @@
+#include "Config.h"
+#include "SecureStore.h"
+#include "SessionStore.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+#include "platform/DownloadsFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace UiTestSupport;
+using Reply = TestHttpServer::Reply;
+using TestSupport::await;
+
+namespace {
+bool isScreen(QQuickItem *item, const char *name)
+{
+    return item && QByteArray(item->metaObject()->className()).startsWith(name);
+}
+}
+
+// The start and update screens in a real window, driven through the accessibility tree.
+class TestStartupViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<Config> m_config;
+    std::unique_ptr<QTemporaryDir> m_downloads;
+
+    void serveManifest(const QString &version)
+    {
+        const QJsonObject manifest { { "version", version },
+                                     { "updateDetails", "پخش سریع‌تر و رفع اشکال" },
+                                     { "downloadUrlwindows", m_server->url("/files/ZorvaneSetup-1.3.0.exe").toString() } };
+        m_server->reply("GET", "/update_info_win.json", Reply::json(200, QJsonDocument(manifest).toJson()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useIsolatedSecureStore(QStringLiteral("startupviews"));
+        m_server = std::make_unique<TestHttpServer>();
+        ConfigValues values = Config::defaults();
+        values.apiBaseUrl = m_server->baseUrl();
+        values.websiteUrl = m_server->url("/").toString();
+        values.updateManifestUrl = m_server->url("/update_info_win.json").toString();
+        m_config = std::make_unique<Config>(values);
+        Config::setInstance(m_config.get());
+        prepareProgram();
+    }
+    void init()
+    {
+        TestSupport::wipeSecureStore();
+        SessionStore::instance()->clear();
+        m_server->reset();
+        Reply site = Reply::withStatus(200);
+        site.body = "ok";
+        m_server->reply("GET", "/", site);
+        serveManifest("1.2.0");
+        m_downloads = std::make_unique<QTemporaryDir>();
+        const QString folder = m_downloads->path();
+        DownloadsFolder::setLocator([folder] { return std::optional<QString>(folder); });
+    }
+    void cleanup()
+    {
+        m_server->releaseHeld();
+        DownloadsFolder::setLocator({});
+    }
+    void cleanupTestCase()
+    {
+        TestSupport::wipeSecureStore();
+        m_server.reset();
+    }
+
+    void failedCheckOffersRetry()
+    {
+        m_server->reply("GET", "/", Reply::withStatus(503));
+        WarningCollector warnings;
+        auto engine = loadRoot("StartScreen");
+        QVERIFY(engine);
+        QWindow *w = window(*engine);
+        QTRY_VERIFY(findAccessible(w, "مشکل در اتصال به سرور"));
+        QVERIFY(findAccessible(w, "نسخه 1.2.0"));
+        QTRY_VERIFY(findAccessible(w, "بررسی مجدد"));
+
+        Reply site = Reply::withStatus(200);
+        site.body = "ok";
+        m_server->reply("GET", "/", site);
+        QVERIFY(pressAccessible(w, "بررسی مجدد"));
+        QTRY_VERIFY(isScreen(currentScreen(*engine), "WelcomeScreen"));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    void refusedTokenShowsTheDialogFirst()
+    {
+        QVERIFY(await(SessionStore::instance()->saveLogin("reader@zorvane.test", "tok-views")).ok());
+        m_server->reply("GET", "/auth/me", Reply::json(401, "{}"));
+        WarningCollector warnings;
+        auto engine = loadRoot("StartScreen");
+        QVERIFY(engine);
+        QWindow *w = window(*engine);
+        QTRY_VERIFY(findAccessible(w, "خطای احراز هویت"));
+        QVERIFY(isScreen(currentScreen(*engine), "StartScreen"));
+        QVERIFY(pressAccessible(w, "تایید"));
+        QTRY_VERIFY(isScreen(currentScreen(*engine), "WelcomeScreen"));
+        QVERIFY(!SessionStore::instance()->hasToken());
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // From the start screen to the update screen, then the download and the run button.
+    void offeredUpdateDownloads()
+    {
+        serveManifest("1.3.0");
+        Reply installer;
+        installer.contentType = "application/octet-stream";
+        installer.body = QByteArray(3 * 1024 * 1024, 'z');
+        m_server->reply("GET", "/files/ZorvaneSetup-1.3.0.exe", installer);
+        WarningCollector warnings;
+        auto engine = loadRoot("StartScreen");
+        QVERIFY(engine);
+        QWindow *w = window(*engine);
+        QTRY_VERIFY(isScreen(currentScreen(*engine), "UpdateScreen"));
+        QTRY_VERIFY(findAccessible(w, "پخش سریع‌تر و رفع اشکال"));
+        QVERIFY(pressAccessible(w, "دانلود"));
+        QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "اجرای نصب‌کننده"), 20000);
+        QTRY_VERIFY(findAccessible(w, "دانلود با موفقیت انجام شد."));
+        QCOMPARE(QFile(QDir(m_downloads->path()).filePath("ZorvaneSetup-1.3.0.exe")).size(), installer.body.size());
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    void progressIsShownWhileDownloading()
+    {
+        Reply installer;
+        installer.contentType = "application/octet-stream";
+        installer.body = "held";
+        installer.hold = true;
+        m_server->reply("GET", "/files/ZorvaneSetup-1.3.0.exe", installer);
+        auto engine = loadRoot("UpdateScreen", { { "updateText", "x" },
+                                                 { "installerUrl", m_server->url("/files/ZorvaneSetup-1.3.0.exe").toString() } });
+        QVERIFY(engine);
+        QWindow *w = window(*engine);
+        QVERIFY(pressAccessible(w, "دانلود"));
+        QTRY_VERIFY(findAccessible(w, "0 MB / 0 MB"));
+        QVERIFY(!findAccessible(w, "دانلود"));
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        m_server->releaseHeld();
+        QTRY_VERIFY2(findAccessible(w, "اجرای نصب‌کننده"), qPrintable(accessibleNames(w).join(" | ")));
+    }
+
+    // The update screen cannot be left by going back: it asks whether to quit.
+    void backAsksToQuit()
+    {
+        auto engine = loadRoot("UpdateScreen", { { "updateText", "x" }, { "installerUrl", "https://updates.zorvane.test/a.exe" } });
+        QVERIFY(engine);
+        QWindow *w = window(*engine);
+        QVERIFY(QMetaObject::invokeMethod(window(*engine), "goBack"));
+        QTRY_VERIFY(findAccessible(w, "خروج از برنامه"));
+        QVERIFY(pressAccessible(w, "خیر"));
+        QTRY_VERIFY(!findAccessible(w, "خروج از برنامه"));
+        QVERIFY(isScreen(currentScreen(*engine), "UpdateScreen"));
+    }
+
+    void checkAgainFromTheUpdateScreen()
+    {
+        auto engine = loadRoot("UpdateScreen", { { "updateText", "x" }, { "installerUrl", "https://updates.zorvane.test/a.exe" } });
+        QVERIFY(engine);
+        QVERIFY(pressAccessible(window(*engine), "بررسی مجدد"));
+        // A fresh start screen runs the checks again and, with no update and no session, moves on.
+        QTRY_VERIFY(isScreen(currentScreen(*engine), "WelcomeScreen"));
+        QCOMPARE(m_server->requests().first().path, QByteArray("/"));
+    }
+};
+
+QTEST_MAIN(TestStartupViews)
+#include "tst_startupviews.moc"
