@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -106,6 +107,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME")) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
+            static bool told = false; // a second frame may be queued before the exit takes effect
+            if (std::exchange(told, true))
+                return;
             std::puts("first-frame");
             std::fflush(stdout);
             QCoreApplication::exit(0);
