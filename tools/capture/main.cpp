@@ -61,7 +61,9 @@ QList<Shot> plan()
 {
     QList<Shot> shots;
     if (QFile::exists(QStringLiteral(":/Zorvane/StartScreen.qml")))
-        shots.append({ QStringLiteral("start"), QStringLiteral("StartScreen"), {}, {}, 400 });
+        // A restarted start screen pauses before checking, which holds it in its checking state.
+        shots.append({ QStringLiteral("start"), QStringLiteral("StartScreen"), { { QStringLiteral("restarted"), true } },
+                       {}, 400 });
     if (QFile::exists(QStringLiteral(":/Zorvane/UpdateScreen.qml")))
         shots.append({ QStringLiteral("update"), QStringLiteral("UpdateScreen"),
                        { { QStringLiteral("updateText"), QStringLiteral("نسخهٔ تازه با پخش‌کنندهٔ سریع‌تر و رفع چند اشکال.") },
