@@ -8,10 +8,13 @@ QtObject {
     // What dialogs blur behind their panel: the window's content below the overlay (RootApp sets it).
     property Item backdrop: null
 
-    readonly property Component confirmComponent: Qt.createComponent("ConfirmDialog.qml")
+    // Made on the first question, not at start-up: the dialog pulls in the blur effects.
+    property Component confirmComponent: null
 
     // Shows a ConfirmDialog over `host` (any item in the window) and calls `done(value)` when it closes.
     function confirm(host, title, message, buttons, dismissible, done) {
+        if (!confirmComponent)
+            confirmComponent = Qt.createComponent("ConfirmDialog.qml")
         if (confirmComponent.status !== Component.Ready)
             console.warn(confirmComponent.errorString())
         const dialog = confirmComponent.createObject(host, {
