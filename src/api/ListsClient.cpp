@@ -11,22 +11,6 @@
 namespace {
 
 using Entries = QList<ListEntry>;
-using Step = std::function<Future<Done>()>;
-
-Future<Done> inOrder(QList<Step> steps)
-{
-    if (steps.isEmpty())
-        return readyFuture<Done>(Done {});
-    const Step first = steps.takeFirst();
-    return first()
-            .then([steps](Result<Done> done) -> Future<Done> {
-                if (!done)
-                    return readyFuture<Done>(done);
-                return inOrder(steps);
-            })
-            .unwrap();
-}
-
 // A JSON string literal, quotes included. Written by hand because the body's members must keep
 // their order, which QJsonObject does not (it sorts them).
 QString jsonString(const QString &text)

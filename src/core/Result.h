@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -90,6 +91,24 @@ QFuture<std::pair<A, B>> whenBoth(const QFuture<A> &a, const QFuture<B> &b)
 {
     return a.then([b](A first) {
                 return b.then([first = std::move(first)](B second) { return std::pair<A, B>(first, second); });
+            })
+            .unwrap();
+}
+
+// Runs each step after the previous one has succeeded; the first failure ends the sequence and
+// is the result.
+using Step = std::function<Future<Done>()>;
+
+inline Future<Done> inOrder(QList<Step> steps)
+{
+    if (steps.isEmpty())
+        return readyFuture<Done>(Done {});
+    const Step first = steps.takeFirst();
+    return first()
+            .then([steps](Result<Done> done) -> Future<Done> {
+                if (!done)
+                    return readyFuture<Done>(done);
+                return inOrder(steps);
             })
             .unwrap();
 }

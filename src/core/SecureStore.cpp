@@ -89,6 +89,29 @@ Future<Done> SecureStore::remove(const QString &key)
     return promise->future();
 }
 
+namespace {
+using Stored = QList<std::optional<QString>>;
+
+Future<Stored> readFrom(const QStringList &keys, Stored soFar)
+{
+    if (soFar.size() == keys.size())
+        return readyFuture<Stored>(soFar);
+    return SecureStore::read(keys.at(soFar.size()))
+            .then([keys, soFar](Result<std::optional<QString>> value) mutable -> Future<Stored> {
+                if (!value)
+                    return readyFuture<Stored>(value.failure());
+                soFar.append(value.value());
+                return readFrom(keys, soFar);
+            })
+            .unwrap();
+}
+}
+
+Future<QList<std::optional<QString>>> SecureStore::readInOrder(const QStringList &keys)
+{
+    return readFrom(keys, {});
+}
+
 void SecureStore::setMemoryOnly(bool memoryOnly)
 {
     s_memoryOnly = memoryOnly;

@@ -16,6 +16,8 @@ public:
     static Future<std::optional<QString>> read(const QString &key);
     static Future<Done> write(const QString &key, const QString &value);
     static Future<Done> remove(const QString &key);
+    // Reads `keys` one after the other, values in the same order; the first failure ends it.
+    static Future<QList<std::optional<QString>>> readInOrder(const QStringList &keys);
 
     // Once start-up found the store unreachable, reads answer "absent" and writes do nothing, so
     // settings and log-in work for this run only.

@@ -24,37 +24,6 @@ constexpr qint64 kTimestampLimit = 8'640'000'000'000'000LL;
 const QString kInvalidTokenMessage = QString::fromUtf8("توکن نامعتبر است یا منبع درخواستی یافت نشد.");
 
 using Stored = QList<std::optional<QString>>;
-using Step = std::function<Future<Done>()>;
-
-// Store operations run one after the other; the first failure ends the sequence.
-Future<Done> inOrder(QList<Step> steps)
-{
-    if (steps.isEmpty())
-        return readyFuture<Done>(Done {});
-    const Step first = steps.takeFirst();
-    return first()
-            .then([steps](Result<Done> done) -> Future<Done> {
-                if (!done)
-                    return readyFuture<Done>(done);
-                return inOrder(steps);
-            })
-            .unwrap();
-}
-
-Future<Stored> readInOrder(QStringList keys, Stored soFar = {})
-{
-    if (soFar.size() == keys.size())
-        return readyFuture<Stored>(soFar);
-    return SecureStore::read(keys.at(soFar.size()))
-            .then([keys, soFar](Result<std::optional<QString>> value) mutable -> Future<Stored> {
-                if (!value)
-                    return readyFuture<Stored>(value.failure());
-                soFar.append(value.value());
-                return readInOrder(keys, soFar);
-            })
-            .unwrap();
-}
-
 // A member the account may leave out or set to null; any other type than text is an error.
 Result<std::optional<QString>> optionalText(const QJsonObject &object, const QString &name)
 {
@@ -81,7 +50,7 @@ bool SessionStore::isLoggedIn() const
 Future<Done> SessionStore::load()
 {
     QPointer<SessionStore> self(this);
-    return readInOrder({ EmailKey, TokenKey, LoginTimestampKey })
+    return SecureStore::readInOrder({ EmailKey, TokenKey, LoginTimestampKey })
             .then([self](Result<Stored> stored) -> Future<Done> {
                 if (!self)
                     return readyFuture<Done>(stored ? Result<Done>(Done {}) : stored.failed<Done>());

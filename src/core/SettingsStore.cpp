@@ -24,31 +24,13 @@ qint64 parseColorIndex(const std::optional<QString> &stored)
     return ok ? value : 0;
 }
 
-namespace {
 using Stored = QList<std::optional<QString>>;
-
-// Reads keys[from...] one after the other, appending to what was read so far.
-Future<Stored> readInOrder(QStringList keys, Stored soFar)
-{
-    if (soFar.size() == keys.size())
-        return readyFuture<Stored>(soFar);
-    const QString key = keys.at(soFar.size());
-    return SecureStore::read(key)
-            .then([keys, soFar](Result<std::optional<QString>> value) mutable -> Future<Stored> {
-                if (!value)
-                    return readyFuture<Stored>(value.failure());
-                soFar.append(value.value());
-                return readInOrder(keys, soFar);
-            })
-            .unwrap();
-}
-}
 
 Future<SettingsValues> load()
 {
     const QStringList keys = { AppSettings::IsDarkKey, AppSettings::ColorIndexKey, AppSettings::UseSystemThemeKey,
                                AppSettings::UseSystemColorKey, AppSettings::DataSaverEnabledKey };
-    return readInOrder(keys, {}).then([](Result<Stored> stored) -> Result<SettingsValues> {
+    return SecureStore::readInOrder(keys).then([](Result<Stored> stored) -> Result<SettingsValues> {
         if (!stored)
             return stored.failure();
         const Stored &v = stored.value();

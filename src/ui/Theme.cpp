@@ -5,46 +5,6 @@
 #include <QJSEngine>
 
 namespace {
-const std::array<const char *, Theme::RoleCount> kRoleNames = {
-    "primary",
-    "onPrimary",
-    "primaryContainer",
-    "onPrimaryContainer",
-    "inversePrimary",
-    "secondary",
-    "onSecondary",
-    "secondaryContainer",
-    "onSecondaryContainer",
-    "tertiary",
-    "onTertiary",
-    "tertiaryContainer",
-    "onTertiaryContainer",
-    "error",
-    "onError",
-    "errorContainer",
-    "onErrorContainer",
-    "background",
-    "onBackground",
-    "surface",
-    "onSurface",
-    "surfaceVariant",
-    "onSurfaceVariant",
-    "inverseSurface",
-    "inverseOnSurface",
-    "outline",
-    "outlineVariant",
-    "shadow",
-    "scrim",
-    "surfaceTint",
-    "surfaceDim",
-    "surfaceBright",
-    "surfaceContainerLowest",
-    "surfaceContainerLow",
-    "surfaceContainer",
-    "surfaceContainerHigh",
-    "surfaceContainerHighest"
-};
-
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -53,9 +13,9 @@ QColor mix(const QColor &a, const QColor &b, double t)
 }
 }
 
-const std::array<const char *, Theme::RoleCount> &Theme::roleNames()
+const std::vector<std::string_view> &Theme::roleNames()
 {
-    return kRoleNames;
+    return zcolor::schemeRoleNames();
 }
 
 Theme::Theme(QObject *parent) : QObject(parent)
@@ -77,7 +37,7 @@ void Theme::show(const zcolor::Scheme &scheme, bool dark, bool animate)
 {
     std::array<QColor, RoleCount> target;
     for (int i = 0; i < RoleCount; ++i)
-        target[i] = QColor::fromRgba(scheme.role(kRoleNames[i]));
+        target[i] = QColor::fromRgba(scheme.roles[i]); // the properties follow the scheme's role order
     if (dark != m_dark) {
         m_dark = dark;
         emit darkChanged();

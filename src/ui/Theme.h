@@ -78,8 +78,8 @@ class Theme : public QObject
     Q_PROPERTY(QFont labelSmall READ labelSmall CONSTANT)
 
 public:
-    static constexpr int RoleCount = 37;
-    static const std::array<const char *, RoleCount> &roleNames();
+    static constexpr int RoleCount = int(zcolor::kRoleCount);
+    static const std::vector<std::string_view> &roleNames();
 
     explicit Theme(QObject *parent = nullptr);
 

@@ -139,6 +139,9 @@ private slots:
         QVERIFY2(colors.count() > 2, "expected intermediate frames, not a jump");
         for (int i = 0; i < Theme::RoleCount; ++i)
             QCOMPARE(theme.role(i).rgba(), dark.role(Theme::roleNames()[i]));
+        // The named properties are the roles of the same name.
+        QCOMPARE(theme.property("surfaceContainerHighest").value<QColor>().rgba(), dark.role("surfaceContainerHighest"));
+        QCOMPARE(theme.property("onErrorContainer").value<QColor>().rgba(), dark.role("onErrorContainer"));
     }
 
     // Settings changes re-theme at once through the controller.
