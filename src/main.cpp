@@ -15,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <utility>
@@ -25,15 +26,23 @@ namespace {
 Q_LOGGING_CATEGORY(lcMain, "zorvane.startup")
 
 // Start-up awaits each step before the next; before the first frame there is nothing else to do.
+// A secure store that neither answers nor fails (a keyring service that D-Bus tries and fails to
+// start takes 25 s to give up) must not hold the window back: past the limit it counts as
+// unreachable.
+constexpr int kStoreStartLimitMs = 5000;
+
 template<typename T>
-T wait(const QFuture<T> &future)
+Result<T> waitAtMost(const Future<T> &future, int limitMs)
 {
     QEventLoop loop;
-    QFutureWatcher<T> watcher;
+    QFutureWatcher<Result<T>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
     if (!future.isFinished())
         loop.exec();
+    if (!future.isFinished())
+        return Failure::timeout(QStringLiteral("The secure store did not answer within %1 seconds").arg(limitMs / 1000));
     return future.result();
 }
 }
@@ -61,7 +70,7 @@ int main(int argc, char *argv[])
 
     // The five settings; an unreachable store means this run keeps everything in memory only.
     bool storeUnavailable = false;
-    const Result<SettingsValues> loaded = wait(SettingsStore::load());
+    const Result<SettingsValues> loaded = waitAtMost(SettingsStore::load(), kStoreStartLimitMs);
     if (!loaded.ok()) {
         qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
                                     << loaded.failure().textForm();
@@ -75,7 +84,7 @@ int main(int argc, char *argv[])
     SessionStore session;
     SessionStore::setInstance(&session);
     if (!storeUnavailable) {
-        const Result<Done> sessionLoaded = wait(session.load());
+        const Result<Done> sessionLoaded = waitAtMost(session.load(), kStoreStartLimitMs);
         if (!sessionLoaded.ok()) {
             qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
                                         << sessionLoaded.failure().textForm();

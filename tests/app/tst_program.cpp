@@ -1,0 +1,96 @@
+#include <QProcess>
+#include <QTest>
+
+// The program itself, started as a user would: options, configuration errors and start-up with
+// or without a reachable secure store.
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    // Local addresses nobody answers on: the start screen's checks fail at once and quietly.
+    static QStringList quietUrls()
+    {
+        return { "--api-base-url", "http://127.0.0.1:9", "--website-url", "http://127.0.0.1:9/",
+                 "--update-manifest-url", "http://127.0.0.1:9/u", "--download-page-url", "http://127.0.0.1:9/d" };
+    }
+
+    static Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
+        environment.insert("ZORVANE_QUIT_AFTER_FIRST_FRAME", "1");
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        Run result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private slots:
+    void helpListsEverySetting()
+    {
+        const Run r = run(ZORVANE_PROGRAM, { "--help" });
+        QCOMPARE(r.exitCode, 0);
+        for (const char *name : { "--api-base-url", "--catalogue-user-email", "--website-url", "--update-manifest-url",
+                                  "--download-page-url", "--config", "ZORVANE_API_BASE_URL", "ZORVANE_CONFIG" })
+            QVERIFY2(r.out.contains(QLatin1String(name)), name);
+    }
+
+    void refusesPlainHttpElsewhere()
+    {
+        const Run r = run(ZORVANE_PROGRAM, { "--api-base-url", "http://catalogue.example.org" });
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("ApiBaseUrl") && r.err.contains("https"), qPrintable(r.err));
+    }
+
+    void startsAndDrawsWithTheKeyring()
+    {
+        const Run r = run(ZORVANE_PROGRAM, quietUrls());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains("first-frame"));
+        QVERIFY2(!r.err.contains("Secure store unreachable"), qPrintable(r.err));
+    }
+
+    // No session bus at all, or one whose secret service never comes up: the program still
+    // starts (within its limit, not D-Bus's 25 seconds), keeps everything in memory and says so
+    // once in its log.
+    void startsWithoutASecureStore_data()
+    {
+        QTest::addColumn<QString>("bus");
+        QTest::newRow("no session bus") << "none";
+        QTest::newRow("secret service fails to start") << "broken";
+    }
+    void startsWithoutASecureStore()
+    {
+        QFETCH(QString, bus);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        Run r;
+        if (bus == "none") {
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvane-test-bus");
+            r = run(ZORVANE_PROGRAM, quietUrls(), env);
+        } else {
+            // A fresh bus that can only try to activate the keyring, which cannot unlock there.
+            r = run("dbus-run-session", QStringList { "--", ZORVANE_PROGRAM } + quietUrls(), env);
+        }
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains("first-frame"));
+        QCOMPARE(r.err.count("Secure store unreachable"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
