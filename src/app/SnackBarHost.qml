@@ -20,7 +20,8 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: SnackBars.currentText
 
-    onOwnerGoneChanged: if (ownerGone) SnackBars.next()
+    // Moved on after this change settles, not inside it.
+    onOwnerGoneChanged: if (ownerGone) Qt.callLater(SnackBars.next)
 
     Text {
         id: label
