@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
@@ -68,6 +69,12 @@ int main(int argc, char *argv[])
     Config config(parsed.values);
     Config::setInstance(&config);
 
+    // The views compile on the engine's loader thread while the store is read; nothing is drawn
+    // until the root is built from them at the end.
+    QQmlApplicationEngine engine;
+    QQmlComponent rootComponent(&engine, QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")),
+                                QQmlComponent::Asynchronous);
+
     // The five settings; an unreachable store means this run keeps everything in memory only.
     bool storeUnavailable = false;
     const Result<SettingsValues> loaded = waitAtMost(SettingsStore::load(), kStoreStartLimitMs);
@@ -103,18 +110,21 @@ int main(int argc, char *argv[])
     ThemeController themeController(&settings, system, Theme::instance());
     system->start();
 
-    QQmlApplicationEngine engine;
-    QVariantMap initial;
-    initial.insert(QStringLiteral("storeUnavailable"), storeUnavailable);
-    if (!QFile::exists(QStringLiteral(":/Zorvane/StartScreen.qml")))
-        initial.insert(QStringLiteral("initialScreen"), QStringLiteral("MainShell"));
-    engine.setInitialProperties(initial);
-    engine.load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
-    if (engine.rootObjects().isEmpty())
+    if (rootComponent.isLoading()) {
+        QEventLoop loop;
+        QObject::connect(&rootComponent, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const std::unique_ptr<QObject> root(rootComponent.createWithInitialProperties(
+            { { QStringLiteral("storeUnavailable"), storeUnavailable } }));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        qCCritical(lcMain).noquote() << "The window could not be built:" << rootComponent.errorString();
         return 1;
+    }
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The start-up benchmark asks to be told of the first frame, then ends the run.
     if (qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME")) {
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
             static bool told = false; // a second frame may be queued before the exit takes effect
             if (std::exchange(told, true))
