@@ -37,7 +37,7 @@ class TestApiDevServer : public QObject
 
     QTemporaryDir m_data;
     std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<Config> m_config;
+    std::unique_ptr<TestSupport::ScopedConfig> m_config;
     std::unique_ptr<SessionStore> m_session;
     QString m_token;
 
@@ -72,10 +72,7 @@ private slots:
         QString error;
         QVERIFY2(m_server->start(&error), qPrintable(error));
 
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = m_server->baseUrl();
-        m_config = std::make_unique<Config>(values);
-        Config::setInstance(m_config.get());
+        m_config = std::make_unique<TestSupport::ScopedConfig>(m_server->baseUrl());
 
         // Log in as the demo account the way the log-in form does.
         const auto answer = await(HttpClient::post(
@@ -98,7 +95,7 @@ private slots:
         m_session.reset();
         TestSupport::wipeSecureStore();
         m_server.reset();
-        Config::setInstance(nullptr);
+        m_config.reset();
     }
 
     void fetchAccount()

@@ -159,15 +159,13 @@ class TestLists : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<Config> m_config;
+    std::unique_ptr<TestSupport::ScopedConfig> m_config;
     std::unique_ptr<SessionStore> m_session;
 
     void useServerAt(const QString &baseUrl)
     {
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = baseUrl;
-        m_config = std::make_unique<Config>(values);
-        Config::setInstance(m_config.get());
+        m_config.reset();
+        m_config = std::make_unique<TestSupport::ScopedConfig>(baseUrl);
     }
 
 private slots:
@@ -191,7 +189,7 @@ private slots:
         m_session.reset();
         TestSupport::wipeSecureStore();
         m_server.reset();
-        Config::setInstance(nullptr);
+        m_config.reset();
     }
 
     // Without a token every operation fails before anything leaves the program.

@@ -7,7 +7,6 @@
 #include "UiTestSupport.h"
 
 #include <QAccessible>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -149,12 +148,8 @@ private slots:
         QFETCH(bool, invalid);
         TestHttpServer server;
         server.reply("GET", "/auth/me", TestHttpServer::Reply::json(status, account));
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = network ? server.baseUrl() : QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort());
-        Config config(values);
-        Config *previous = Config::instance();
-        Config::setInstance(&config);
-        auto restore = qScopeGuard([previous] { Config::setInstance(previous); });
+        TestSupport::ScopedConfig config(network ? server.baseUrl()
+                                                 : QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
 
         SessionStore *session = SessionStore::instance();
         QVERIFY(TestSupport::await(session->saveLogin("demo", "secret-token")).ok());

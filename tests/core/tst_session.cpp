@@ -68,14 +68,12 @@ class TestSession : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<Config> m_config;
+    std::unique_ptr<TestSupport::ScopedConfig> m_config;
 
     void useServerAt(const QString &baseUrl)
     {
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = baseUrl;
-        m_config = std::make_unique<Config>(values);
-        Config::setInstance(m_config.get());
+        m_config.reset();
+        m_config = std::make_unique<TestSupport::ScopedConfig>(baseUrl);
     }
 
 private slots:
@@ -94,7 +92,7 @@ private slots:
     {
         TestSupport::wipeSecureStore();
         m_server.reset();
-        Config::setInstance(nullptr);
+        m_config.reset();
     }
 
     void timestampText_data()
