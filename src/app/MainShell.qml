@@ -91,7 +91,7 @@ Rectangle {
                 id: slide
                 target: pages
                 property: "contentX"
-                duration: 300
+                duration: Theme.slideDuration
                 easing.type: Easing.Bezier
                 easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
             }

@@ -1,6 +1,5 @@
 #include "Navigator.h"
 
-#include <QJSEngine>
 
 Navigator::Navigator(QObject *parent) : QObject(parent) { }
 
@@ -35,8 +34,3 @@ Navigator *Navigator::instance()
     return &navigator;
 }
 
-Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
-{
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
-}

@@ -4,9 +4,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 // The program's single navigation stack, as requests. Screens and their models ask for moves
 // here; RootApp's StackView carries them out. A screen is named by its QML file.
 class Navigator : public QObject
@@ -27,7 +24,6 @@ public:
     Q_INVOKABLE void back();
 
     static Navigator *instance();
-    static Navigator *create(QQmlEngine *, QJSEngine *);
 
 signals:
     void requested(const QString &operation, const QString &screen, const QVariantMap &props);

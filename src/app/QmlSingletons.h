@@ -6,12 +6,21 @@
 #include "SessionStore.h"
 #include "ui/Theme.h"
 
+#include <QJSEngine>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 // The program-wide objects as QML singletons. Each exists once, made by start-up (or on first
 // use); QML must be handed that object. Registering the classes themselves would let Qt 6.4 build
 // a fresh copy from their default constructors, which nothing else would ever see.
+
+// The engine must not delete what start-up owns.
+template<typename T>
+T *sharedWithQml(T *object)
+{
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
 
 struct AppSettingsForQml
 {
@@ -20,7 +29,7 @@ struct AppSettingsForQml
     QML_NAMED_ELEMENT(AppSettings)
     QML_SINGLETON
 public:
-    static AppSettings *create(QQmlEngine *engine, QJSEngine *js) { return AppSettings::create(engine, js); }
+    static AppSettings *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(AppSettings::instance()); }
 };
 
 struct ConfigForQml
@@ -30,7 +39,7 @@ struct ConfigForQml
     QML_NAMED_ELEMENT(Config)
     QML_SINGLETON
 public:
-    static Config *create(QQmlEngine *engine, QJSEngine *js) { return Config::create(engine, js); }
+    static Config *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(Config::instance()); }
 };
 
 struct SessionStoreForQml
@@ -40,7 +49,7 @@ struct SessionStoreForQml
     QML_NAMED_ELEMENT(SessionStore)
     QML_SINGLETON
 public:
-    static SessionStore *create(QQmlEngine *engine, QJSEngine *js) { return SessionStore::create(engine, js); }
+    static SessionStore *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(SessionStore::instance()); }
 };
 
 struct ThemeForQml
@@ -50,7 +59,7 @@ struct ThemeForQml
     QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
 public:
-    static Theme *create(QQmlEngine *engine, QJSEngine *js) { return Theme::create(engine, js); }
+    static Theme *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(Theme::instance()); }
 };
 
 struct NavigatorForQml
@@ -60,5 +69,5 @@ struct NavigatorForQml
     QML_NAMED_ELEMENT(Navigator)
     QML_SINGLETON
 public:
-    static Navigator *create(QQmlEngine *engine, QJSEngine *js) { return Navigator::create(engine, js); }
+    static Navigator *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(Navigator::instance()); }
 };

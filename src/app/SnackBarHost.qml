@@ -38,7 +38,7 @@ Rectangle {
     }
 
     Timer {
-        interval: 4000
+        interval: Theme.messageDuration
         running: SnackBars.showing
         // Restarted for each message, since the text changes between them.
         property string shownText: SnackBars.currentText

@@ -2,7 +2,6 @@
 
 #include "SecureStore.h"
 
-#include <QJSEngine>
 
 namespace {
 AppSettings *s_instance = nullptr;
@@ -59,8 +58,3 @@ void AppSettings::setInstance(AppSettings *settings)
     s_instance = settings;
 }
 
-AppSettings *AppSettings::create(QQmlEngine *, QJSEngine *)
-{
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
-}

@@ -3,9 +3,6 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 struct SettingsValues
 {
     bool isDark = false;
@@ -51,7 +48,6 @@ public:
 
     static AppSettings *instance();
     static void setInstance(AppSettings *settings);
-    static AppSettings *create(QQmlEngine *, QJSEngine *);
 
 signals:
     void changed();

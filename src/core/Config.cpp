@@ -180,8 +180,3 @@ void Config::setInstance(Config *config)
     s_instance = config;
 }
 
-Config *Config::create(QQmlEngine *, QJSEngine *)
-{
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
-}

@@ -9,9 +9,6 @@
 
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
-
 // Per-installation settings. Each comes, in this order of precedence, from a command-line option,
 // the environment, a JSON file, or the built-in default that points at the local demo catalogue.
 struct ConfigValues
@@ -62,7 +59,6 @@ public:
 
     static Config *instance();
     static void setInstance(Config *config);
-    static Config *create(QQmlEngine *, QJSEngine *);
 
 private:
     ConfigValues m_values;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Every fixed duration of the program, in milliseconds, in one place.
 namespace Durations {
 inline constexpr qint64 SessionLifetime = 20LL * 24 * 60 * 60 * 1000; // a stored login counts this long

@@ -1,10 +1,7 @@
 #include "SecureStore.h"
 
-#include <QLoggingCategory>
 #include <memory>
 #include <qt6keychain/keychain.h>
-
-Q_LOGGING_CATEGORY(lcStore, "zorvane.store")
 
 namespace {
 bool s_memoryOnly = false;

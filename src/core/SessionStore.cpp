@@ -5,7 +5,6 @@
 #include "SecureStore.h"
 
 #include <QCoreApplication>
-#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
@@ -215,9 +214,3 @@ void SessionStore::setInstance(SessionStore *store)
     s_instance = store;
 }
 
-SessionStore *SessionStore::create(QQmlEngine *, QJSEngine *)
-{
-    SessionStore *store = instance();
-    QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
-    return store;
-}

@@ -11,9 +11,6 @@
 
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
-
 // Who is logged in: the identifier typed at log-in (or the verified e-mail address), the bearer
 // token and when the login was saved. Held in memory for the run and in the secure store across
 // runs; a login counts for Durations::SessionLifetime from the moment it was saved, on the Clock.
@@ -72,7 +69,6 @@ public:
 
     static SessionStore *instance();
     static void setInstance(SessionStore *store);
-    static SessionStore *create(QQmlEngine *, QJSEngine *);
 
 signals:
     void changed();

@@ -2,7 +2,6 @@
 
 #include "Durations.h"
 
-#include <QJSEngine>
 
 namespace {
 QColor mix(const QColor &a, const QColor &b, double t)
@@ -69,8 +68,3 @@ Theme *Theme::instance()
     return theme;
 }
 
-Theme *Theme::create(QQmlEngine *, QJSEngine *)
-{
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
-}

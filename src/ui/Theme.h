@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Durations.h"
 #include "color/Scheme.h"
 
 #include <QColor>
@@ -9,9 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
-
-class QQmlEngine;
-class QJSEngine;
 
 // The colours and type scale every view draws with. It shows one scheme at a time (the light or the
 // dark one in force) and moves between schemes with a 200 ms linear colour animation, so a change
@@ -61,6 +59,9 @@ class Theme : public QObject
     Q_PROPERTY(QString titleFamily READ titleFamily CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
     Q_PROPERTY(QString outlinedIconFamily READ outlinedIconFamily CONSTANT)
+    // Motion the views share, from the program's one table of durations.
+    Q_PROPERTY(int slideDuration READ slideDuration CONSTANT)
+    Q_PROPERTY(int messageDuration READ messageDuration CONSTANT)
     Q_PROPERTY(QFont displayLarge READ displayLarge CONSTANT)
     Q_PROPERTY(QFont displayMedium READ displayMedium CONSTANT)
     Q_PROPERTY(QFont displaySmall READ displaySmall CONSTANT)
@@ -131,6 +132,8 @@ public:
     static QString titleFamily() { return QStringLiteral("saman"); }
     static QString iconFamily() { return QStringLiteral("Material Icons"); }
     static QString outlinedIconFamily() { return QStringLiteral("Material Icons Outlined"); }
+    static int slideDuration() { return Durations::PageSlide; }
+    static int messageDuration() { return Durations::SnackBar; }
     static QFont displayLarge() { return typeScale(57, 400); }
     static QFont displayMedium() { return typeScale(45, 400); }
     static QFont displaySmall() { return typeScale(36, 400); }
@@ -148,7 +151,6 @@ public:
     static QFont labelSmall() { return typeScale(11, 500); }
 
     static Theme *instance();
-    static Theme *create(QQmlEngine *, QJSEngine *);
 
 signals:
     void colorsChanged();
