@@ -144,8 +144,7 @@ private slots:
     {
         QFile file(QStringLiteral(ZORVANE_COLOR_REFERENCE));
         if (!file.open(QIODevice::ReadOnly)) {
-            m_referenceError = QStringLiteral("reference schemes missing: cannot read %1 (shared/ must sit beside the "
-                                              "repository)").arg(file.fileName());
+            m_referenceError = QStringLiteral("reference schemes missing: cannot read %1").arg(file.fileName());
             return;
         }
         m_referenceText = file.readAll();
