@@ -1,22 +1,17 @@
-#include "AppSettings.h"
 #include "Config.h"
 #include "Result.h"
 #include "SecureStore.h"
-#include "SessionStore.h"
 #include "SettingsStore.h"
+#include "app/ProgramServices.h"
 #include "app/StartUp.h"
-#include "app/ThemeController.h"
-#include "platform/SystemColors.h"
-#include "ui/Theme.h"
 
-#include <QFile>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <utility>
@@ -26,25 +21,32 @@ Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "zorvane.startup")
 
-// Start-up awaits each step before the next; before the first frame there is nothing else to do.
-// A secure store that neither answers nor fails (a keyring service that D-Bus tries and fails to
-// start takes 25 s to give up) must not hold the window back: past the limit it counts as
-// unreachable.
+// All of start-up's waits on the secure store share one limit. A store that neither answers nor
+// fails (a keyring service that D-Bus tries and fails to start takes 25 s to give up) must not
+// hold the program back: past the limit it counts as unreachable.
 constexpr int kStoreStartLimitMs = 5000;
 
+// Runs the event loop until `future` completes or `deadline` passes.
 template<typename T>
-Result<T> waitAtMost(const Future<T> &future, int limitMs)
+Result<T> awaitUntil(const Future<T> &future, const QDeadlineTimer &deadline)
 {
-    QEventLoop loop;
-    QFutureWatcher<Result<T>> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    if (!future.isFinished())
-        return Failure::timeout(QStringLiteral("The secure store did not answer within %1 seconds").arg(limitMs / 1000));
-    return future.result();
+    const Future<T> limited = StartUp::withinLimit(future, int(deadline.remainingTime()), QStringLiteral("The secure store"));
+    if (!limited.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<Result<T>> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(limited);
+        if (!limited.isFinished())
+            loop.exec();
+    }
+    return limited.result();
+}
+
+void reportStoreUnreachable(const Failure &failure)
+{
+    qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
+                                << failure.textForm();
+    SecureStore::setMemoryOnly(true);
 }
 }
 
@@ -66,50 +68,32 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zorvane: %s\n", qPrintable(parsed.error));
         return 2;
     }
-    Config config(parsed.values);
-    Config::setInstance(&config);
 
-    // The views compile on the engine's loader thread while the store is read; nothing is drawn
-    // until the root is built from them at the end.
+    // The views compile on the engine's loader thread while the store is read.
     QQmlApplicationEngine engine;
     QQmlComponent rootComponent(&engine, QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")),
                                 QQmlComponent::Asynchronous);
 
-    // The five settings; an unreachable store means this run keeps everything in memory only.
-    bool storeUnavailable = false;
-    const Result<SettingsValues> loaded = waitAtMost(SettingsStore::load(), kStoreStartLimitMs);
-    if (!loaded.ok()) {
-        qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
-                                    << loaded.failure().textForm();
-        storeUnavailable = true;
-        SecureStore::setMemoryOnly(true);
-    }
-    AppSettings settings(loaded.ok() ? loaded.value() : SettingsValues {});
-    AppSettings::setInstance(&settings);
+    // The five settings decide the first frame's colours, so they are read before it; the views'
+    // compilation takes longer anyway. An unreachable store means this run keeps everything in
+    // memory only.
+    const QDeadlineTimer storeDeadline(kStoreStartLimitMs);
+    const Result<SettingsValues> loaded = awaitUntil(SettingsStore::load(), storeDeadline);
+    const bool storeUnavailable = !loaded.ok();
+    if (storeUnavailable)
+        reportStoreUnreachable(loaded.failure());
+    ProgramServices services(parsed.values, loaded.ok() ? loaded.value() : SettingsValues {});
 
-    // The stored login: an unreadable store leaves the session empty for this run.
-    SessionStore session;
-    SessionStore::setInstance(&session);
+    // The stored login is read while the first frame is built; the start screen takes this read
+    // over when it checks the session.
+    std::optional<Future<Done>> sessionLoad;
     if (!storeUnavailable) {
-        const Result<Done> sessionLoaded = waitAtMost(session.load(), kStoreStartLimitMs);
-        if (!sessionLoaded.ok()) {
-            qCWarning(lcMain).noquote() << "Secure store unreachable; settings and log-in are kept for this run only:"
-                                        << sessionLoaded.failure().textForm();
-            storeUnavailable = true;
-            SecureStore::setMemoryOnly(true);
-        }
+        sessionLoad = StartUp::withinLimit(services.session.load(), int(storeDeadline.remainingTime()),
+                                           QStringLiteral("The secure store"));
+        services.session.shareLoad(*sessionLoad);
     }
 
-    QString videoError;
-    if (!StartUp::videoLibraryAvailable(&videoError)) {
-        qCCritical(lcMain) << "Video playback library could not be loaded:" << videoError;
-        return 1;
-    }
-
-    SystemColors *system = SystemColors::instance();
-    ThemeController themeController(&settings, system, Theme::instance());
-    system->start();
-
+    services.systemColors.start();
     if (rootComponent.isLoading()) {
         QEventLoop loop;
         QObject::connect(&rootComponent, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
@@ -122,17 +106,30 @@ int main(int argc, char *argv[])
         qCCritical(lcMain).noquote() << "The window could not be built:" << rootComponent.errorString();
         return 1;
     }
+    if (sessionLoad) {
+        onReady(*sessionLoad, window, [window](const Result<Done> &read) {
+            if (!read) {
+                reportStoreUnreachable(read.failure());
+                window->setProperty("storeUnavailable", true);
+            }
+        });
+    }
     QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    // The start-up benchmark asks to be told of the first frame, then ends the run.
-    if (qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME")) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-            static bool told = false; // a second frame may be queued before the exit takes effect
-            if (std::exchange(told, true))
-                return;
+    QObject::connect(&engine, &QQmlEngine::exit, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+
+    const bool quitAfterFirstFrame = qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME");
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, &services, quitAfterFirstFrame] {
+        static bool seen = false; // a second frame may be queued before anything below takes effect
+        if (std::exchange(seen, true))
+            return;
+        // The start-up benchmark asks to be told of the first frame, then ends the run.
+        if (quitAfterFirstFrame) {
             std::puts("first-frame");
             std::fflush(stdout);
             QCoreApplication::exit(0);
-        }, Qt::QueuedConnection);
-    }
+            return;
+        }
+        StartUp::afterFirstFrame(window, services.config.mpvLibrary());
+    }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Config.h"
+#include "SessionStore.h"
 
 #include <QCoreApplication>
 #include <QJsonParseError>
@@ -102,7 +103,7 @@ Future<HttpResponse> send(const QByteArray &verb, const QUrl &url, const HttpHea
     qCDebug(lcApi).noquote() << verb << forLog(url);
 
     if (timeoutMs > 0) {
-        call->deadline = Clock::instance().schedule(timeoutMs, reply, [call, reply, verb, url, timeoutMs] {
+        call->deadline = Clock::instance()->schedule(timeoutMs, reply, [call, reply, verb, url, timeoutMs] {
             if (call->settled)
                 return;
             qCDebug(lcApi).noquote() << verb << forLog(url) << "timed out after" << timeoutMs << "ms";
@@ -325,3 +326,16 @@ QString jsonTypeName(const QJsonValue &value)
 }
 
 } // namespace HttpBody
+
+Result<HttpHeaders> HttpClient::sessionHeaders(const SessionStore &session)
+{
+    if (!session.token())
+        return Failure::plain(QStringLiteral("User not authenticated"));
+    return bearerHeaders(*session.token());
+}
+
+HttpHeaders HttpClient::bearerHeaders(const QString &token)
+{
+    return { { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
+             { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token } };
+}

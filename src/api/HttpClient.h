@@ -16,6 +16,8 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
+class SessionStore;
+
 // Header name to value. A call sends exactly the headers of its kind and nothing else of ours;
 // the network stack adds only its own (Host, User-Agent, Accept-Encoding, Content-Length, ...).
 using HttpHeaders = QMap<QString, QString>;
@@ -62,8 +64,12 @@ public:
     // ApiBaseUrl followed directly by `pathAndQuery`, which starts with "/".
     static QUrl endpoint(const QString &pathAndQuery);
 
-    // The header sets by kind of call; authenticated calls take theirs from SessionStore::authHeaders().
+    // The header sets by kind of call.
     static HttpHeaders catalogueHeaders(); // GET of public catalogue data
+    // Calls on behalf of the logged-in user: the plain failure "User not authenticated" when the
+    // session holds no token. The session's age is not looked at here.
+    static Result<HttpHeaders> sessionHeaders(const SessionStore &session);
+    static HttpHeaders bearerHeaders(const QString &token);
     static HttpHeaders accountHeaders();   // anonymous account POSTs
     static HttpHeaders outsideHeaders();   // anything not on the catalogue server: none
 

@@ -87,7 +87,7 @@ Result<QString> optionalString(const QJsonObject &object, const QString &name)
 
 Result<HttpHeaders> authHeaders()
 {
-    return SessionStore::instance()->authHeaders();
+    return HttpClient::sessionHeaders(*SessionStore::instance());
 }
 
 Future<Entries> readList(const QString &path, const QString &member, const QString &failureMessage)

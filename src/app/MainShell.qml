@@ -36,7 +36,7 @@ Rectangle {
             Layout.fillHeight: true
             selectedIndex: shellModel.selectedIndex
             onChosen: index => shellModel.choose(index)
-            onSettingsRequested: Navigator.push("SettingsScreen")
+            onSettingsRequested: Navigator.push(Screen.SettingsScreen)
         }
         Rectangle {
             Layout.fillHeight: true

@@ -1,8 +1,9 @@
 #include "MainShellModel.h"
 
-#include "Navigator.h"
+#include "Navigation.h"
 #include "Result.h"
 #include "SessionStore.h"
+#include "api/AccountClient.h"
 
 MainShellModel::MainShellModel(QObject *parent) : QObject(parent) { }
 
@@ -33,7 +34,7 @@ void MainShellModel::reportNearestPage(int index)
 void MainShellModel::verifySession()
 {
     // Bound to this model: once the shell is gone, a late verdict shows nothing.
-    onReady(SessionStore::instance()->verifyWithServer(), this, [this](const Result<bool> &valid) {
+    onReady(AccountClient::verifyWithServer(SessionStore::instance()), this, [this](const Result<bool> &valid) {
         if (!valid.ok() || !valid.value())
             emit sessionInvalid();
     });
@@ -42,6 +43,6 @@ void MainShellModel::verifySession()
 void MainShellModel::endSession()
 {
     onReady(SessionStore::instance()->clear(), this, [](const Result<Done> &) {
-        Navigator::instance()->clear(QStringLiteral("WelcomeScreen"));
+        Navigation::instance()->clear(Screens::welcome());
     });
 }

@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "Config.h"
-#include "Navigator.h"
+#include "Navigation.h"
 #include "SessionStore.h"
 #include "ui/Theme.h"
 
@@ -10,8 +10,8 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-// The program-wide objects as QML singletons. Each exists once, made by start-up (or on first
-// use); QML must be handed that object. Registering the classes themselves would let Qt 6.4 build
+// The program-wide objects as QML singletons. Each exists once, put in force by start-up (or a
+// test's fixture); QML must be handed that object. Registering the classes themselves would let Qt 6.4 build
 // a fresh copy from their default constructors, which nothing else would ever see.
 
 // The engine must not delete what start-up owns.
@@ -65,9 +65,9 @@ public:
 struct NavigatorForQml
 {
     Q_GADGET
-    QML_FOREIGN(Navigator)
+    QML_FOREIGN(Navigation)
     QML_NAMED_ELEMENT(Navigator)
     QML_SINGLETON
 public:
-    static Navigator *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(Navigator::instance()); }
+    static Navigation *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(Navigation::instance()); }
 };

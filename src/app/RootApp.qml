@@ -26,23 +26,23 @@ ApplicationWindow {
         return Qt.resolvedUrl(name + ".qml")
     }
 
-    function carryOut(operation, screen, props) {
-        switch (operation) {
-        case "push":
+    function carryOut(move, screen, props) {
+        switch (move) {
+        case Navigator.Push:
             stack.push(screenUrl(screen), props)
             break
-        case "replace":
+        case Navigator.Replace:
             stack.replace(stack.currentItem, screenUrl(screen), props)
             break
-        case "clear":
+        case Navigator.Clear:
             stack.clear(StackView.Immediate)
             stack.push(screenUrl(screen), props, StackView.Immediate)
             break
-        case "pop":
+        case Navigator.Pop:
             if (stack.depth > 1)
                 stack.pop()
             break
-        case "back":
+        case Navigator.Back:
             goBack()
             break
         }
@@ -58,7 +58,7 @@ ApplicationWindow {
 
     Connections {
         target: Navigator
-        function onRequested(operation, screen, props) { window.carryOut(operation, screen, props) }
+        function onRequested(move, view, properties) { window.carryOut(move, view, properties) }
     }
 
     Item {
@@ -83,12 +83,26 @@ ApplicationWindow {
         }
     }
 
+    function tellStoreUnavailable() {
+        Dialogs.confirm(stack, "ذخیره‌سازی امن در دسترس نیست",
+                        "تنظیمات و ورود شما فقط تا بستن برنامه نگه داشته می‌شود.",
+                        [{ "text": "تایید", "value": true }], true, null)
+    }
+
+    // The player cannot work without its library, so the program ends once the user has read why.
+    function reportMissingVideoLibrary(name) {
+        Dialogs.confirm(stack, "کتابخانه پخش ویدیو بارگذاری نشد",
+                        "زوروان بدون کتابخانه پخش ویدیو کار نمی‌کند. لطفاً آن را نصب کنید و برنامه را دوباره باز کنید.\n" + name,
+                        [{ "text": "خروج", "value": true }], false, function() { Qt.exit(1) })
+    }
+
+    // Start-up may learn only after the first frame that the store does not answer.
+    onStoreUnavailableChanged: if (storeUnavailable) tellStoreUnavailable()
+
     Component.onCompleted: {
         Dialogs.backdrop = root
         if (storeUnavailable)
-            Dialogs.confirm(stack, "ذخیره‌سازی امن در دسترس نیست",
-                            "تنظیمات و ورود شما فقط تا بستن برنامه نگه داشته می‌شود.",
-                            [{ "text": "تایید", "value": true }], true, null)
+            tellStoreUnavailable()
     }
 
     Shortcut {

@@ -1,17 +1,30 @@
 #include "StartUp.h"
 
+#include "player/MpvLibrary.h"
+#include "platform/SharedLibraries.h"
+
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQuickStyle>
-#include <QFontDatabase>
 #include <QLoggingCategory>
-#include <clocale>
-#include <mpv/client.h>
+#include <QPointer>
+#include <QQuickStyle>
+#include <QQuickWindow>
 
 Q_LOGGING_CATEGORY(lcStartUp, "zorvane.startup")
 
 namespace StartUp {
+
+namespace {
+void registerFontFiles(std::initializer_list<const char *> files)
+{
+    for (const char *file : files) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
+            qCWarning(lcStartUp) << "Could not register font" << file;
+    }
+}
+}
 
 void configureApplication()
 {
@@ -21,38 +34,37 @@ void configureApplication()
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    registerFonts();
-}
-
-void registerFonts()
-{
-    const char *files[] = {
-        ":/assets/fonts/vazirmatn/Vazirmatn-Regular.ttf",  ":/assets/fonts/vazirmatn/Vazirmatn-Medium.ttf",
-        ":/assets/fonts/vazirmatn/Vazirmatn-SemiBold.ttf", ":/assets/fonts/vazirmatn/Vazirmatn-Bold.ttf",
-        ":/assets/fonts/lalezar/Lalezar-Regular.ttf",      ":/assets/fonts/material-icons/MaterialIcons-Regular.ttf",
-        ":/assets/fonts/material-icons/MaterialIconsOutlined-Regular.ttf",
-    };
-    for (const char *file : files) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
-            qCWarning(lcStartUp) << "Could not register font" << file;
-    }
+    // The start screen's title and its status line.
+    registerFontFiles({ ":/assets/fonts/lalezar/Lalezar-Regular.ttf", ":/assets/fonts/vazirmatn/Vazirmatn-Regular.ttf" });
     // The views name the faces by role, not by the shipped family.
     QFont::insertSubstitution(QStringLiteral("yekan"), QStringLiteral("Vazirmatn"));
     QFont::insertSubstitution(QStringLiteral("saman"), QStringLiteral("Lalezar"));
 }
 
-bool videoLibraryAvailable(QString *error)
+void registerRemainingFonts()
 {
-    // libmpv refuses to start under a locale whose decimal separator is not ".".
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *handle = mpv_create();
-    if (!handle) {
-        if (error)
-            *error = QStringLiteral("mpv_create() failed");
-        return false;
-    }
-    mpv_terminate_destroy(handle);
-    return true;
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    registerFontFiles({ ":/assets/fonts/vazirmatn/Vazirmatn-Medium.ttf", ":/assets/fonts/vazirmatn/Vazirmatn-SemiBold.ttf",
+                        ":/assets/fonts/vazirmatn/Vazirmatn-Bold.ttf",
+                        ":/assets/fonts/material-icons/MaterialIcons-Regular.ttf",
+                        ":/assets/fonts/material-icons/MaterialIconsOutlined-Regular.ttf" });
+}
+
+void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary)
+{
+    registerRemainingFonts();
+    MpvLibrary::begin(mpvLibrary);
+    QPointer<QQuickWindow> shown(window);
+    const QString name = mpvLibrary.isEmpty() ? SharedLibraries::mpvFileName() : mpvLibrary;
+    onReady(MpvLibrary::ready(), window, [shown, name](const Result<Done> &loaded) {
+        if (loaded)
+            return;
+        qCCritical(lcStartUp).noquote() << "Video playback library could not be loaded:" << loaded.failure().textForm();
+        if (shown)
+            QMetaObject::invokeMethod(shown, "reportMissingVideoLibrary", Q_ARG(QVariant, name));
+    });
 }
 
 }

@@ -1,16 +1,59 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
-class QQmlApplicationEngine;
+class QQuickWindow;
 
-// What start-up does before the first frame, in order; main.cpp only parses the command line.
+// What start-up does around the first frame; main.cpp puts the steps in order.
 namespace StartUp {
-// Names, right-to-left direction, Persian locale, the controls style and the fonts: what every
-// window of the program (and every tool that draws its screens) needs before loading views.
+// Names, right-to-left direction, Persian locale, the controls style, and the faces the start
+// screen draws: what the first frame needs.
 void configureApplication();
-// Registers the fonts, reporting each file that fails; the families are "yekan" and "saman".
-void registerFonts();
-// Whether the video library can be loaded: creates and destroys an mpv handle.
-bool videoLibraryAvailable(QString *error);
+// The remaining faces (other weights, the icon fonts); they are registered after the first frame.
+void registerRemainingFonts();
+
+// Everything that can wait until the first frame is on screen: the remaining fonts and the check
+// of the video library (`mpvLibrary` as configured). A library that cannot be loaded is named in
+// one message on `window`, and the program ends when that message is dismissed.
+void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary);
+
+// `future`, or a time-out failure `limitMs` after now when it has not completed by then.
+template<typename T>
+Future<T> withinLimit(const Future<T> &future, int limitMs, const QString &what);
+}
+
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QTimer>
+
+#include <memory>
+
+template<typename T>
+Future<T> StartUp::withinLimit(const Future<T> &future, int limitMs, const QString &what)
+{
+    if (future.isFinished())
+        return future;
+    auto promise = std::make_shared<QPromise<Result<T>>>();
+    promise->start();
+    auto *watcher = new QFutureWatcher<Result<T>>;
+    auto *timer = new QTimer(watcher);
+    timer->setSingleShot(true);
+    auto settle = [promise, watcher](Result<T> result) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(std::move(result));
+        promise->finish();
+        watcher->deleteLater();
+    };
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, settle] {
+        settle(watcher->future().resultCount() > 0 ? watcher->future().result() : Result<T>());
+    });
+    QObject::connect(timer, &QTimer::timeout, watcher, [settle, limitMs, what] {
+        settle(Failure::timeout(QStringLiteral("%1 did not answer within %2 seconds").arg(what).arg(limitMs / 1000)));
+    });
+    watcher->setFuture(future);
+    timer->start(limitMs);
+    return promise->future();
 }

@@ -4,7 +4,6 @@
 
 
 namespace {
-AppSettings *s_instance = nullptr;
 
 QString boolText(bool on)
 {
@@ -46,15 +45,5 @@ void AppSettings::setUseSystemColor(bool on)
 void AppSettings::setDataSaverEnabled(bool on)
 {
     setFlag(&SettingsValues::dataSaverEnabled, DataSaverEnabledKey, on);
-}
-
-AppSettings *AppSettings::instance()
-{
-    return s_instance;
-}
-
-void AppSettings::setInstance(AppSettings *settings)
-{
-    s_instance = settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramWide.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +17,7 @@ struct SettingsValues
 
 // The five user settings, held for the whole run. Every setter stores the value, starts writing
 // it to the secure store without waiting, and then notifies, even when the value did not change.
-class AppSettings : public QObject
+class AppSettings : public QObject, public ProgramWide<AppSettings>
 {
     Q_OBJECT
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY changed)
@@ -46,8 +48,6 @@ public:
     Q_INVOKABLE void setUseSystemColor(bool on);
     Q_INVOKABLE void setDataSaverEnabled(bool on);
 
-    static AppSettings *instance();
-    static void setInstance(AppSettings *settings);
 
 signals:
     void changed();

@@ -7,25 +7,12 @@
 #include <memory>
 
 namespace {
-SystemClock s_systemClock;
-Clock *s_clock = &s_systemClock;
-
 // Owns nothing; exists so that a caller can cancel a scheduled call by deleting it.
 class TimerHandle : public QObject
 {
 public:
     using QObject::QObject;
 };
-}
-
-Clock &Clock::instance()
-{
-    return *s_clock;
-}
-
-void Clock::setInstance(Clock *clock)
-{
-    s_clock = clock ? clock : &s_systemClock;
 }
 
 QFuture<void> Clock::delay(qint64 ms)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramWide.h"
+
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
@@ -9,7 +11,7 @@
 
 // The one place the program asks what time it is and starts timers, so that tests can move time
 // forward instead of waiting (20-day sessions, 20-second time-outs, 300-second countdowns).
-class Clock
+class Clock : public ProgramWide<Clock>
 {
 public:
     virtual ~Clock() = default;
@@ -23,9 +25,6 @@ public:
     // A future that completes after `ms` milliseconds.
     QFuture<void> delay(qint64 ms);
 
-    // The clock in force; the system clock unless a test installed another.
-    static Clock &instance();
-    static void setInstance(Clock *clock); // nullptr restores the system clock
 };
 
 class SystemClock : public Clock

@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 
 namespace {
-Config *s_instance = nullptr;
 
 struct Setting
 {
@@ -31,6 +30,9 @@ const Setting kSettings[] = {
       &ConfigValues::updateManifestUrl, true },
     { "DownloadPageUrl", "download-page-url", "ZORVANE_DOWNLOAD_PAGE_URL",
       "Page that the profile's download button opens.", &ConfigValues::downloadPageUrl, true },
+    { "MpvLibrary", "mpv-library", "ZORVANE_MPV_LIBRARY",
+      "Video playback library (libmpv) to load, as a file name or path; empty for the system's own.",
+      &ConfigValues::mpvLibrary, false },
 };
 
 bool isLoopbackHost(const QString &host)
@@ -52,6 +54,7 @@ ConfigValues Config::defaults()
         base + QStringLiteral("/"),
         base + QStringLiteral("/update_info_win.json"),
         base + QStringLiteral("/download"),
+        QString(),
     };
 }
 
@@ -169,14 +172,4 @@ Config::Parsed Config::parse(const QStringList &arguments, const QProcessEnviron
 }
 
 Config::Config(ConfigValues values, QObject *parent) : QObject(parent), m_values(std::move(values)) { }
-
-Config *Config::instance()
-{
-    return s_instance;
-}
-
-void Config::setInstance(Config *config)
-{
-    s_instance = config;
-}
 

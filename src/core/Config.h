@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramWide.h"
+
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -18,9 +20,10 @@ struct ConfigValues
     QString websiteUrl;
     QString updateManifestUrl;
     QString downloadPageUrl;
+    QString mpvLibrary; // empty: the platform's own libmpv
 };
 
-class Config : public QObject
+class Config : public QObject, public ProgramWide<Config>
 {
     Q_OBJECT
     Q_PROPERTY(QString apiBaseUrl READ apiBaseUrl CONSTANT)
@@ -56,9 +59,8 @@ public:
     QString websiteUrl() const { return m_values.websiteUrl; }
     QString updateManifestUrl() const { return m_values.updateManifestUrl; }
     QString downloadPageUrl() const { return m_values.downloadPageUrl; }
+    QString mpvLibrary() const { return m_values.mpvLibrary; }
 
-    static Config *instance();
-    static void setInstance(Config *config);
 
 private:
     ConfigValues m_values;

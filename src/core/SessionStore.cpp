@@ -10,30 +10,17 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <utility>
 
 // Never a token in these lines, nor an identifier: the user's e-mail address stays out of logs too.
 Q_LOGGING_CATEGORY(lcSession, "zorvane.session")
 
 namespace {
-SessionStore *s_instance = nullptr;
 
 // The range of times a stored login may name: ±100,000,000 days around the epoch.
 constexpr qint64 kTimestampLimit = 8'640'000'000'000'000LL;
 
-const QString kInvalidTokenMessage = QString::fromUtf8("توکن نامعتبر است یا منبع درخواستی یافت نشد.");
-
 using Stored = QList<std::optional<QString>>;
-// A member the account may leave out or set to null; any other type than text is an error.
-Result<std::optional<QString>> optionalText(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    if (value.isUndefined() || value.isNull())
-        return std::optional<QString>();
-    if (!value.isString())
-        return Failure::decoding(QStringLiteral("Expected \"%1\" to be a string but found %2")
-                                         .arg(name, HttpBody::jsonTypeName(value)));
-    return std::optional<QString>(value.toString());
-}
 } // namespace
 
 SessionStore::SessionStore(QObject *parent) : QObject(parent) { }
@@ -42,7 +29,7 @@ bool SessionStore::isLoggedIn() const
 {
     if (!m_token || !m_loginTime)
         return false;
-    const qint64 now = Clock::instance().now().toMSecsSinceEpoch();
+    const qint64 now = Clock::instance()->now().toMSecsSinceEpoch();
     return now < m_loginTime->toMSecsSinceEpoch() + Durations::SessionLifetime;
 }
 
@@ -88,11 +75,18 @@ Future<Done> SessionStore::load()
             .unwrap();
 }
 
+Future<Done> SessionStore::takeLoad()
+{
+    if (auto shared = std::exchange(m_sharedLoad, std::nullopt))
+        return *shared;
+    return load();
+}
+
 Future<Done> SessionStore::saveLogin(const QString &identifier, const QString &token)
 {
     m_email = identifier;
     m_token = token;
-    m_loginTime = Clock::instance().now();
+    m_loginTime = Clock::instance()->now();
     const QString stamp = timestampText(*m_loginTime);
     QPointer<SessionStore> self(this);
     return inOrder({ [identifier] { return SecureStore::write(EmailKey, identifier); },
@@ -124,66 +118,6 @@ Future<Done> SessionStore::clear()
             });
 }
 
-Result<HttpHeaders> SessionStore::authHeaders() const
-{
-    if (!m_token)
-        return Failure::plain(QStringLiteral("User not authenticated"));
-    return authHeadersFor(*m_token);
-}
-
-HttpHeaders SessionStore::authHeadersFor(const QString &token)
-{
-    return { { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
-             { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token } };
-}
-
-Future<QJsonObject> SessionStore::fetchAccount(const QString &token)
-{
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/auth/me")), authHeadersFor(token))
-            .then([](Result<HttpResponse> response) -> Result<QJsonObject> {
-                if (!response)
-                    return response.failed<QJsonObject>();
-                const int status = response.value().status;
-                if (status == 401 || status == 404)
-                    return Failure::token(kInvalidTokenMessage);
-                if (status != 200)
-                    return Failure::plain(QStringLiteral("Failed to load user data with status code: %1").arg(status));
-                return HttpBody::object(HttpBody::byByteRule(response.value().body));
-            });
-}
-
-Future<bool> SessionStore::verifyWithServer()
-{
-    if (!isLoggedIn())
-        return readyFuture<bool>(true);
-    const QString token = *m_token;
-    const std::optional<QString> identifier = m_email;
-    QPointer<SessionStore> self(this);
-    return fetchAccount(token).then([self, token, identifier](Result<QJsonObject> account) -> Result<bool> {
-        if (self && self->m_token != token) {
-            qCDebug(lcSession) << "The login changed while it was being checked; nothing to do";
-            return true;
-        }
-        if (!account) {
-            qCDebug(lcSession).noquote() << "Session check failed:" << account.failure().textForm();
-            return false;
-        }
-        const auto email = optionalText(account.value(), QStringLiteral("email"));
-        const auto username = optionalText(account.value(), QStringLiteral("username"));
-        if (!email || !username) {
-            qCDebug(lcSession).noquote() << "Session check failed:" << (!email ? email : username).failure().textForm();
-            return false;
-        }
-        // Exactly as typed or verified: no case folding, no trimming.
-        const bool matches = identifier
-                && ((email.value() && *identifier == *email.value())
-                    || (username.value() && *identifier == *username.value()));
-        if (!matches)
-            qCDebug(lcSession) << "The server knows this token under another account";
-        return matches;
-    });
-}
-
 QString SessionStore::timestampText(const QDateTime &time)
 {
     return QString::number(time.toMSecsSinceEpoch());
@@ -199,18 +133,5 @@ std::optional<qint64> SessionStore::parseTimestamp(const QString &text)
     if (!ok || ms < -kTimestampLimit || ms > kTimestampLimit)
         return std::nullopt;
     return ms;
-}
-
-SessionStore *SessionStore::instance()
-{
-    // Created empty on first use; start-up fills it with load().
-    if (!s_instance)
-        s_instance = new SessionStore(QCoreApplication::instance());
-    return s_instance;
-}
-
-void SessionStore::setInstance(SessionStore *store)
-{
-    s_instance = store;
 }
 

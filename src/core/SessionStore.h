@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ProgramWide.h"
 #include "Result.h"
-#include "api/HttpClient.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +14,7 @@
 // token and when the login was saved. Held in memory for the run and in the secure store across
 // runs; a login counts for Durations::SessionLifetime from the moment it was saved, on the Clock.
 // Listeners hear `changed()` after every load, saveLogin and clear, whether or not anything changed.
-class SessionStore : public QObject
+class SessionStore : public QObject, public ProgramWide<SessionStore>
 {
     Q_OBJECT
     Q_PROPERTY(QString email READ emailText NOTIFY changed)
@@ -41,25 +40,14 @@ public:
     // Reads the stored login. Incomplete or unreadable logins are ignored and left where they
     // are; a lapsed one is cleared. Fails only when the secure store itself fails.
     Future<Done> load();
+    // Start-up begins the read of the stored login early; the first check of the session takes that
+    // read over instead of reading the store a second time. Later checks read anew.
+    void shareLoad(const Future<Done> &load) { m_sharedLoad = load; }
+    Future<Done> takeLoad();
     // Holds the login at once, then writes the three keys one after the other.
     Future<Done> saveLogin(const QString &identifier, const QString &token);
     // Drops the login at once, then deletes the three keys one after the other.
     Future<Done> clear();
-
-    // The headers of every authenticated call, or the plain failure "User not authenticated" when
-    // no token is held. The session's age is not looked at here.
-    Result<HttpHeaders> authHeaders() const;
-    static HttpHeaders authHeadersFor(const QString &token);
-
-    // GET /auth/me with `token`: the account's object on 200; TokenException on 401 or 404; a
-    // plain failure naming the status otherwise. No time-out.
-    static Future<QJsonObject> fetchAccount(const QString &token);
-
-    // The main shell's check: true when the session is valid or there is none to check; false
-    // when the server refused it, could not be asked, or knows the account by another name.
-    // Never fails. When the held token changes while the server is asked, the answer is about a
-    // login that is gone, and counts as true.
-    Future<bool> verifyWithServer();
 
     // "login_timestamp": whole milliseconds since the epoch, rounded down, in decimal.
     static QString timestampText(const QDateTime &time);
@@ -67,8 +55,6 @@ public:
     // range of representable times (±8.64e15 ms).
     static std::optional<qint64> parseTimestamp(const QString &text);
 
-    static SessionStore *instance();
-    static void setInstance(SessionStore *store);
 
 signals:
     void changed();
@@ -77,4 +63,5 @@ private:
     std::optional<QString> m_email;
     std::optional<QString> m_token;
     std::optional<QDateTime> m_loginTime;
+    std::optional<Future<Done>> m_sharedLoad;
 };

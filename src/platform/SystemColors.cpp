@@ -34,12 +34,6 @@ SystemColors::Schemes SystemColors::schemesFrom(const Answer<zcolor::CorePalette
 
 SystemColors::SystemColors(QObject *parent) : QObject(parent) { }
 
-SystemColors *SystemColors::instance()
-{
-    static SystemColors *colors = new SystemColors;
-    return colors;
-}
-
 void SystemColors::setPrefersDark(bool dark)
 {
     if (dark == m_prefersDark)

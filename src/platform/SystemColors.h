@@ -47,8 +47,6 @@ public:
     // light/dark preference. Answers arrive asynchronously through the signals.
     void start();
 
-    static SystemColors *instance();
-
 signals:
     void prefersDarkChanged();
     void schemesChanged();

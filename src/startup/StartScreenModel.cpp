@@ -5,8 +5,9 @@
 #include "Config.h"
 #include "Durations.h"
 #include "SessionStore.h"
+#include "Navigation.h"
+#include "api/AccountClient.h"
 #include "api/DownloadTarget.h"
-#include "app/Navigator.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -85,7 +86,7 @@ void StartScreenModel::setRestarted(bool restarted)
 void StartScreenModel::begin()
 {
     if (m_restarted)
-        Clock::instance().schedule(RestartPause, this, [this] { startCheck(); });
+        Clock::instance()->schedule(RestartPause, this, [this] { startCheck(); });
     else
         startCheck();
 }
@@ -131,32 +132,29 @@ void StartScreenModel::checkForUpdate()
                     checkSession();
                     return;
                 }
-                Navigator::instance()->replace(QStringLiteral("UpdateScreen"),
-                                               { { QStringLiteral("updateText"), offer->updateText },
-                                                 { QStringLiteral("installerUrl"), offer->installerUrl },
-                                                 { QStringLiteral("sha256"), offer->sha256 } });
+                Navigation::instance()->replace(Screens::update(offer->updateText, offer->installerUrl, offer->sha256));
             });
 }
 
 void StartScreenModel::checkSession()
 {
-    onReady(SessionStore::instance()->load(), this, [this](const Result<Done> &loaded) {
+    onReady(SessionStore::instance()->takeLoad(), this, [this](const Result<Done> &loaded) {
         if (!loaded)
             qCDebug(lcStart).noquote() << "Could not read the stored session:" << loaded.failure().textForm();
         SessionStore *session = SessionStore::instance();
         if (!session->isLoggedIn()) {
-            Navigator::instance()->replace(QStringLiteral("WelcomeScreen"));
+            Navigation::instance()->replace(Screens::welcome());
             return;
         }
-        onReady(SessionStore::fetchAccount(*session->token()), this, [this](const Result<QJsonObject> &account) {
+        onReady(AccountClient::fetchAccount(*session->token()), this, [this](const Result<QJsonObject> &account) {
             if (account) {
-                Navigator::instance()->replace(QStringLiteral("MainShell"));
+                Navigation::instance()->replace(Screens::mainShell());
             } else if (account.failure().isToken()) {
                 m_awaitingAuthDialog = true;
                 emit authRejected(account.failure().message());
             } else {
                 qCDebug(lcStart).noquote() << "Session check failed, starting over:" << account.failure().textForm();
-                Navigator::instance()->replace(QStringLiteral("StartScreen"), { { QStringLiteral("restarted"), true } });
+                Navigation::instance()->replace(Screens::start(true));
             }
         });
     });
@@ -170,6 +168,6 @@ void StartScreenModel::authDialogClosed()
     onReady(SessionStore::instance()->clear(), this, [](const Result<Done> &cleared) {
         if (!cleared)
             qCDebug(lcStart).noquote() << "Could not remove the stored session:" << cleared.failure().textForm();
-        Navigator::instance()->replace(QStringLiteral("WelcomeScreen"));
+        Navigation::instance()->replace(Screens::welcome());
     });
 }

@@ -1,9 +1,9 @@
 #include "UpdateScreenModel.h"
 
+#include "Navigation.h"
 #include "Result.h"
 #include "api/Download.h"
 #include "api/DownloadTarget.h"
-#include "app/Navigator.h"
 #include "platform/DownloadsFolder.h"
 #include "platform/Launcher.h"
 
@@ -140,5 +140,5 @@ void UpdateScreenModel::runInstaller()
 
 void UpdateScreenModel::checkAgain()
 {
-    Navigator::instance()->replace(QStringLiteral("StartScreen"));
+    Navigation::instance()->replace(Screens::start());
 }

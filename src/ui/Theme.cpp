@@ -62,9 +62,3 @@ QFont Theme::typeScale(int pixelSize, int weight)
     return font;
 }
 
-Theme *Theme::instance()
-{
-    static Theme *theme = new Theme;
-    return theme;
-}
-

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Durations.h"
+#include "ProgramWide.h"
 #include "color/Scheme.h"
 
 #include <QColor>
@@ -14,7 +15,7 @@
 // The colours and type scale every view draws with. It shows one scheme at a time (the light or the
 // dark one in force) and moves between schemes with a 200 ms linear colour animation, so a change
 // of mode or seed re-themes every open screen at once without rebuilding any of them.
-class Theme : public QObject
+class Theme : public QObject, public ProgramWide<Theme>
 {
     Q_OBJECT
     Q_PROPERTY(QColor primary READ primary NOTIFY colorsChanged)
@@ -150,7 +151,6 @@ public:
     static QFont labelMedium() { return typeScale(12, 500); }
     static QFont labelSmall() { return typeScale(11, 500); }
 
-    static Theme *instance();
 
 signals:
     void colorsChanged();

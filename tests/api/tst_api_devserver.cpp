@@ -5,7 +5,9 @@
 #include "DevServer.h"
 #include "Durations.h"
 #include "SessionStore.h"
+#include "ProgramFixture.h"
 #include "TestSupport.h"
+#include "api/AccountClient.h"
 #include "api/HttpClient.h"
 #include "api/ListsClient.h"
 
@@ -37,8 +39,7 @@ class TestApiDevServer : public QObject
 
     QTemporaryDir m_data;
     std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<TestSupport::ScopedConfig> m_config;
-    std::unique_ptr<SessionStore> m_session;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
     QString m_token;
 
     QList<ListEntry> history()
@@ -72,7 +73,7 @@ private slots:
         QString error;
         QVERIFY2(m_server->start(&error), qPrintable(error));
 
-        m_config = std::make_unique<TestSupport::ScopedConfig>(m_server->baseUrl());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl());
 
         // Log in as the demo account the way the log-in form does.
         const auto answer = await(HttpClient::post(
@@ -85,27 +86,23 @@ private slots:
         m_token = body.value().value("token").toString();
         QVERIFY(!m_token.isEmpty());
 
-        m_session = std::make_unique<SessionStore>();
-        SessionStore::setInstance(m_session.get());
-        QVERIFY(await(m_session->saveLogin(kDemoUser, m_token)).ok());
+        QVERIFY(await(m_program->session().saveLogin(kDemoUser, m_token)).ok());
     }
     void cleanupTestCase()
     {
-        SessionStore::setInstance(nullptr);
-        m_session.reset();
+        m_program.reset();
         TestSupport::wipeSecureStore();
         m_server.reset();
-        m_config.reset();
     }
 
     void fetchAccount()
     {
-        const auto account = await(SessionStore::fetchAccount(m_token));
+        const auto account = await(AccountClient::fetchAccount(m_token));
         QVERIFY2(account.ok(), qPrintable(account.failure().textForm()));
         QCOMPARE(account.value().value("email").toString(), kDemoEmail);
         QCOMPARE(account.value().value("username").toString(), kDemoUser);
 
-        const auto refused = await(SessionStore::fetchAccount("not-a-token"));
+        const auto refused = await(AccountClient::fetchAccount("not-a-token"));
         QVERIFY(!refused.ok());
         QVERIFY(refused.failure().isToken());
         QCOMPARE(refused.failure().textForm(),
@@ -129,11 +126,11 @@ private slots:
         QFETCH(bool, valid);
         SessionStore session;
         QVERIFY(await(session.saveLogin(identifier, token.isEmpty() ? m_token : token)).ok());
-        const auto result = await(session.verifyWithServer());
+        const auto result = await(AccountClient::verifyWithServer(&session));
         QVERIFY(result.ok());
         QCOMPARE(result.value(), valid);
         // Leave the suite's own login in the store for the next case.
-        QVERIFY(await(m_session->saveLogin(kDemoUser, m_token)).ok());
+        QVERIFY(await(m_program->session().saveLogin(kDemoUser, m_token)).ok());
     }
 
     void watchlistRoundTrip()

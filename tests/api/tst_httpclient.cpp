@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Config.h"
+#include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "api/HttpClient.h"
@@ -44,14 +45,6 @@ Future<HttpResponse> call(const QByteArray &method, const QUrl &url, const HttpH
     return HttpClient::get(url, headers, timeoutMs);
 }
 
-// Puts a hand-driven clock in force for one test.
-struct ManualTime
-{
-    ManualClock clock;
-    ManualTime() { Clock::setInstance(&clock); }
-    ~ManualTime() { Clock::setInstance(nullptr); }
-};
-
 QString jsonName(const Result<QJsonDocument> &document)
 {
     return document.value().object().value("name").toString();
@@ -64,23 +57,34 @@ class TestHttpClient : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<Config> m_config;
+    // Each case gets fresh services on a hand-driven clock; the data functions, which run before a
+    // case's init(), see the suite's own.
+    std::unique_ptr<TestSupport::ProgramFixture> m_suite;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+
+    ConfigValues config() const
+    {
+        ConfigValues values = TestSupport::ProgramFixture::configFor(m_server->baseUrl());
+        values.catalogueUserEmail = QStringLiteral("catalogue@zorvane.test");
+        return values;
+    }
 
 private slots:
     void initTestCase()
     {
         m_server = std::make_unique<TestHttpServer>();
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = m_server->baseUrl();
-        values.catalogueUserEmail = QStringLiteral("catalogue@zorvane.test");
-        m_config = std::make_unique<Config>(values);
-        Config::setInstance(m_config.get());
+        m_suite = std::make_unique<TestSupport::ProgramFixture>(config());
     }
-    void init() { m_server->reset(); }
+    void init()
+    {
+        m_server->reset();
+        m_program = std::make_unique<TestSupport::ProgramFixture>(config(), TestSupport::ProgramFixture::Time::Manual);
+    }
+    void cleanup() { m_program.reset(); }
     void cleanupTestCase()
     {
+        m_suite.reset();
         m_server.reset();
-        Config::setInstance(nullptr);
     }
 
     // Each kind of call sends exactly its own headers, and the client adds nothing of ours.
@@ -226,14 +230,14 @@ private slots:
         QFETCH(int, limitMs);
         QFETCH(int, answerAtMs);
         QFETCH(bool, timedOut);
-        ManualTime time;
+        ManualClock &clock = m_program->clock();
         Reply reply = Reply::json(200, R"({"id":1})");
         reply.hold = true;
         m_server->reply("GET", "/animes/1", reply);
 
         const auto future = HttpClient::get(HttpClient::endpoint("/animes/1"), HttpClient::catalogueHeaders(), limitMs);
         QVERIFY(m_server->waitForHeld(1));
-        time.clock.advance(answerAtMs);
+        clock.advance(answerAtMs);
         QCOMPARE(future.isFinished(), timedOut);
         m_server->releaseHeld();
         const auto result = await(future);
@@ -249,7 +253,7 @@ private slots:
             QVERIFY2(result.ok(), qPrintable(result.failure().textForm()));
             QCOMPARE(result.value().body, QByteArray(R"({"id":1})"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCOMPARE(time.clock.pendingTimers(), 0); // an answered call leaves no deadline behind
+            QCOMPARE(clock.pendingTimers(), 0); // an answered call leaves no deadline behind
         }
     }
 

@@ -1,5 +1,6 @@
 #include "Config.h"
 #include "SessionStore.h"
+#include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "api/ListsClient.h"
@@ -159,14 +160,9 @@ class TestLists : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<TestSupport::ScopedConfig> m_config;
-    std::unique_ptr<SessionStore> m_session;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
-    void useServerAt(const QString &baseUrl)
-    {
-        m_config.reset();
-        m_config = std::make_unique<TestSupport::ScopedConfig>(baseUrl);
-    }
+    void useServerAt(const QString &baseUrl) { m_program->setConfig(TestSupport::ProgramFixture::configFor(baseUrl)); }
 
 private slots:
     void initTestCase()
@@ -174,22 +170,19 @@ private slots:
         TestSupport::useIsolatedSecureStore(QStringLiteral("lists"));
         TestSupport::wipeSecureStore();
         m_server = std::make_unique<TestHttpServer>();
-        m_session = std::make_unique<SessionStore>();
-        QVERIFY(await(m_session->saveLogin("reader_1", "tok-lists")).ok());
     }
+    // A logged-in user, talking to the test server.
     void init()
     {
         m_server->reset();
-        useServerAt(m_server->baseUrl());
-        SessionStore::setInstance(m_session.get());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl());
+        QVERIFY(await(m_program->session().saveLogin("reader_1", "tok-lists")).ok());
     }
+    void cleanup() { m_program.reset(); }
     void cleanupTestCase()
     {
-        SessionStore::setInstance(nullptr);
-        m_session.reset();
         TestSupport::wipeSecureStore();
         m_server.reset();
-        m_config.reset();
     }
 
     // Without a token every operation fails before anything leaves the program.
@@ -202,8 +195,7 @@ private slots:
     void noTokenSendsNothing()
     {
         QFETCH(QString, operation);
-        SessionStore loggedOut;
-        SessionStore::setInstance(&loggedOut);
+        m_program->renewSession(); // nobody logged in
         m_server->fallback([](const Request &) { return Reply::json(200, "{}"); });
 
         const auto failure = run(operation);

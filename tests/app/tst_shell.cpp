@@ -1,4 +1,4 @@
-#include "Config.h"
+#include "ProgramFixture.h"
 #include "MainShellModel.h"
 #include "SecureStore.h"
 #include "SessionStore.h"
@@ -33,7 +33,7 @@ private slots:
 
     void opensOnHome()
     {
-        auto engine = loadRoot("MainShell");
+        auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);
         MainShellModel *model = shellModel(*engine);
         QVERIFY(model);
@@ -60,7 +60,7 @@ private slots:
     {
         QFETCH(QString, destination);
         QFETCH(QList<int>, highlights);
-        auto engine = loadRoot("MainShell");
+        auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);
         MainShellModel *model = shellModel(*engine);
         auto *pages = currentScreen(*engine)->property("pageView").value<QQuickItem *>();
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, answer);
         QFETCH(bool, quits);
-        auto engine = loadRoot(screen);
+        auto engine = loadView(screen);
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         QSignalSpy quit(engine.get(), &QQmlEngine::quit);
@@ -148,12 +148,12 @@ private slots:
         QFETCH(bool, invalid);
         TestHttpServer server;
         server.reply("GET", "/auth/me", TestHttpServer::Reply::json(status, account));
-        TestSupport::ScopedConfig config(network ? server.baseUrl()
-                                                 : QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
+        TestSupport::ProgramFixture program(network ? server.baseUrl()
+                                                    : QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
 
-        SessionStore *session = SessionStore::instance();
+        SessionStore *session = &program.session();
         QVERIFY(TestSupport::await(session->saveLogin("demo", "secret-token")).ok());
-        auto engine = loadRoot("MainShell");
+        auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         if (network)
@@ -190,7 +190,7 @@ private slots:
     {
         QFETCH(int, windowWidth);
         QFETCH(int, bandWidth);
-        auto engine = loadRoot("WelcomeScreen");
+        auto engine = loadRoot(Screens::welcome());
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         w->setWidth(windowWidth);

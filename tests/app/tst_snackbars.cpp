@@ -1,4 +1,4 @@
-#include "Navigator.h"
+#include "Navigation.h"
 #include "UiTestSupport.h"
 
 #include <QQmlComponent>
@@ -27,7 +27,7 @@ class TestSnackBars : public QObject
 private slots:
     void init()
     {
-        m_engine = loadRoot("WelcomeScreen");
+        m_engine = loadRoot(Screens::welcome());
         QVERIFY(m_engine);
         // The singleton as the views see it.
         QQmlComponent probe(m_engine.get());
@@ -64,7 +64,7 @@ private slots:
         show("هم روی خوش‌آمد", welcome);
         QCOMPARE(shown(), QString("روی خوش‌آمد"));
         // Another screen covers the welcome screen: the message on show and the waiting one go.
-        Navigator::instance()->push("SettingsScreen");
+        Navigation::instance()->push(Screens::settings());
         QTRY_COMPARE(shown(), QString());
         // A message without an owner belongs to the whole window and always shows.
         show("برای همه", nullptr);

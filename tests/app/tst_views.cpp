@@ -34,7 +34,7 @@ private slots:
     {
         QFETCH(QString, view);
         WarningCollector collector;
-        auto engine = loadRoot(view);
+        auto engine = loadView(view);
         QVERIFY2(engine, qPrintable(collector.warnings().join('\n')));
         QTest::qWait(50); // let bindings settle and first frames render
         QVERIFY(currentScreen(*engine));
@@ -45,7 +45,7 @@ private slots:
     void confirmDialogLoads()
     {
         WarningCollector collector;
-        auto engine = loadRoot("WelcomeScreen");
+        auto engine = loadRoot(Screens::welcome());
         QVERIFY(engine);
         QVERIFY(QMetaObject::invokeMethod(window(*engine), "goBack"));
         QTRY_VERIFY(findAccessible(window(*engine), "خروج از برنامه"));

@@ -3,6 +3,9 @@
 #include "Durations.h"
 #include "SecureStore.h"
 #include "SessionStore.h"
+#include "api/AccountClient.h"
+#include "api/HttpClient.h"
+#include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
@@ -23,13 +26,6 @@ constexpr qint64 kDay = 24 * kHour;
 constexpr qint64 kStart = 1700000000000LL; // the manual clock's starting time
 
 const QString kInvalidToken = QString::fromUtf8("توکن نامعتبر است یا منبع درخواستی یافت نشد.");
-
-struct ManualTime
-{
-    ManualClock clock { QDateTime::fromMSecsSinceEpoch(kStart, Qt::UTC) };
-    ManualTime() { Clock::setInstance(&clock); }
-    ~ManualTime() { Clock::setInstance(nullptr); }
-};
 
 StoredKeys readStore()
 {
@@ -68,13 +64,10 @@ class TestSession : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<TestSupport::ScopedConfig> m_config;
+    // Every case runs on a hand-driven clock that starts at kStart.
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
-    void useServerAt(const QString &baseUrl)
-    {
-        m_config.reset();
-        m_config = std::make_unique<TestSupport::ScopedConfig>(baseUrl);
-    }
+    void useServerAt(const QString &baseUrl) { m_program->setConfig(TestSupport::ProgramFixture::configFor(baseUrl)); }
 
 private slots:
     void initTestCase()
@@ -86,13 +79,14 @@ private slots:
     {
         TestSupport::wipeSecureStore();
         m_server->reset();
-        useServerAt(m_server->baseUrl());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(), TestSupport::ProgramFixture::Time::Manual);
+        m_program->clock().setNow(QDateTime::fromMSecsSinceEpoch(kStart, Qt::UTC));
     }
     void cleanupTestCase()
     {
         TestSupport::wipeSecureStore();
         m_server.reset();
-        m_config.reset();
+        m_program.reset();
     }
 
     void timestampText_data()
@@ -153,7 +147,7 @@ private slots:
     {
         QFETCH(qint64, ageMs);
         QFETCH(bool, loggedIn);
-        ManualTime time;
+        ManualClock &clock = m_program->clock();
         const StoredKeys stored = login(QString::number(kStart - ageMs));
         writeStore(stored);
 
@@ -188,7 +182,7 @@ private slots:
     {
         QFETCH(QString, timestamp);
         QFETCH(bool, loggedIn);
-        ManualTime time;
+        ManualClock &clock = m_program->clock();
         writeStore(login(timestamp));
         SessionStore session;
         QVERIFY(await(session.load()).ok());
@@ -225,7 +219,7 @@ private slots:
     {
         QFETCH(StoredKeys, stored);
         QFETCH(bool, alreadyHeld);
-        ManualTime time;
+        ManualClock &clock = m_program->clock();
         SessionStore session;
         if (alreadyHeld)
             QVERIFY(await(session.saveLogin("held@zorvane.test", "tok-held")).ok());
@@ -252,8 +246,8 @@ private slots:
     {
         QFETCH(qint64, nowMs);
         QFETCH(QString, stored);
-        ManualTime time;
-        time.clock.setNow(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));
+        ManualClock &clock = m_program->clock();
+        clock.setNow(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));
         SessionStore session;
         QSignalSpy changed(&session, &SessionStore::changed);
         const auto future = session.saveLogin("Reader_1", "tok-xyz");
@@ -278,17 +272,17 @@ private slots:
     // Nothing watches the clock: a held login lapses silently, but keeps its token.
     void lapsesWhileRunning()
     {
-        ManualTime time;
+        ManualClock &clock = m_program->clock();
         SessionStore session;
         QSignalSpy changed(&session, &SessionStore::changed);
         QVERIFY(await(session.saveLogin("reader", "tok")).ok());
-        time.clock.advance(Durations::SessionLifetime - 1);
+        clock.advance(Durations::SessionLifetime - 1);
         QVERIFY(session.isLoggedIn());
-        time.clock.advance(1);
+        clock.advance(1);
         QVERIFY(!session.isLoggedIn());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(session.token(), std::optional<QString>("tok"));
-        QVERIFY(session.authHeaders().ok()); // the age is the screens' business, not the headers'
+        QVERIFY(HttpClient::sessionHeaders(session).ok()); // the age is the screens' business, not the headers'
     }
 
     void clearNotifiesEvenWhenEmpty_data()
@@ -316,14 +310,14 @@ private slots:
     void authHeaders()
     {
         SessionStore session;
-        const auto none = session.authHeaders();
+        const auto none = HttpClient::sessionHeaders(session);
         QVERIFY(!none.ok());
         QCOMPARE(none.failure().kind(), Failure::Kind::Plain);
         QCOMPARE(none.failure().textForm(), QStringLiteral("Exception: User not authenticated"));
 
         QVERIFY(await(session.saveLogin("reader", "tok-123")).ok());
         const HttpHeaders expected = { { "Content-Type", "application/json" }, { "Authorization", "Bearer tok-123" } };
-        QCOMPARE(session.authHeaders().value(), expected);
+        QCOMPARE(HttpClient::sessionHeaders(session).value(), expected);
     }
 
     void fetchAccount_data()
@@ -366,7 +360,7 @@ private slots:
         reply.contentType = contentType;
         m_server->reply("GET", "/auth/me", reply);
 
-        const auto result = await(SessionStore::fetchAccount("tok-777"));
+        const auto result = await(AccountClient::fetchAccount("tok-777"));
         QCOMPARE(m_server->requestCount(), 1);
         const auto request = m_server->requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
@@ -419,7 +413,7 @@ private slots:
         SessionStore session;
         QVERIFY(await(session.saveLogin(identifier, "tok-1")).ok());
 
-        const auto result = await(session.verifyWithServer());
+        const auto result = await(AccountClient::verifyWithServer(&session));
         QVERIFY(result.ok());
         QCOMPARE(result.value(), valid);
         QCOMPARE(m_server->requestCount(), 1);
@@ -432,7 +426,7 @@ private slots:
         useServerAt(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         SessionStore session;
         QVERIFY(await(session.saveLogin("reader_1", "tok-1")).ok());
-        const auto result = await(session.verifyWithServer());
+        const auto result = await(AccountClient::verifyWithServer(&session));
         QVERIFY(result.ok());
         QCOMPARE(result.value(), false);
     }
@@ -447,13 +441,13 @@ private slots:
     void verifyWithoutLoginAsksNothing()
     {
         QFETCH(bool, lapsed);
-        ManualTime time;
+        ManualClock &clock = m_program->clock();
         SessionStore session;
         if (lapsed) {
             QVERIFY(await(session.saveLogin("reader_1", "tok-1")).ok());
-            time.clock.advance(Durations::SessionLifetime);
+            clock.advance(Durations::SessionLifetime);
         }
-        const auto result = await(session.verifyWithServer());
+        const auto result = await(AccountClient::verifyWithServer(&session));
         QVERIFY(result.ok());
         QCOMPARE(result.value(), true);
         QCOMPARE(m_server->requestCount(), 0);
@@ -467,7 +461,7 @@ private slots:
         m_server->reply("GET", "/auth/me", refused);
         SessionStore session;
         QVERIFY(await(session.saveLogin("reader_1", "tok-old")).ok());
-        const auto future = session.verifyWithServer();
+        const auto future = AccountClient::verifyWithServer(&session);
         QVERIFY(m_server->waitForHeld(1));
         QVERIFY(await(session.saveLogin("reader_2", "tok-new")).ok());
         m_server->releaseHeld();

@@ -5,7 +5,7 @@
 #include "SessionStore.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
-#include "app/Navigator.h"
+#include "ProgramFixture.h"
 #include "startup/StartScreenModel.h"
 
 #include <QCryptographicHash>
@@ -25,13 +25,6 @@ const QString kInvalidToken = QStringLiteral("توکن نامعتبر است ی�
 const QByteArray kManifestPath = "/update_info_win.json";
 const QString kToken = QStringLiteral("tok-start");
 
-struct Navigation
-{
-    QString operation;
-    QString screen;
-    QVariantMap props;
-};
-
 QByteArray manifest(const QJsonValue &version)
 {
     QJsonObject object { { "updateDetails", "Faster downloads" },
@@ -47,19 +40,16 @@ class TestStartScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<Config> m_config;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<QSignalSpy> m_navigation;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
     SessionStore *m_session = nullptr;
+    ManualClock *m_clock = nullptr;
 
     void useConfig(const QString &apiBaseUrl, const QString &websiteUrl)
     {
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = apiBaseUrl;
+        ConfigValues values = TestSupport::ProgramFixture::configFor(apiBaseUrl);
         values.websiteUrl = websiteUrl;
         values.updateManifestUrl = m_server->url(QString::fromLatin1(kManifestPath)).toString();
-        m_config = std::make_unique<Config>(values);
-        Config::setInstance(m_config.get());
+        m_program->setConfig(values);
     }
 
     // Stores a fresh login, then starts with an empty SessionStore, so only the screen's own
@@ -70,26 +60,15 @@ class TestStartScreen : public QObject
         QVERIFY(await(writer.saveLogin(QStringLiteral("reader@zorvane.test"), kToken)).ok());
         replaceSessionStore();
     }
-    void replaceSessionStore()
-    {
-        delete m_session;
-        m_session = new SessionStore;
-        SessionStore::setInstance(m_session);
-    }
+    void replaceSessionStore() { m_session = &m_program->renewSession(); }
 
-    QList<Navigation> navigations() const
-    {
-        QList<Navigation> list;
-        for (const auto &args : *m_navigation)
-            list.append({ args.at(0).toString(), args.at(1).toString(), args.at(2).toMap() });
-        return list;
-    }
+    TestSupport::NavigationSpy &navigation() { return m_program->navigation(); }
     // Runs the event loop until the screen has asked to be replaced; returns that request.
-    Navigation waitForReplacement()
+    TestSupport::NavigationRequest waitForReplacement()
     {
-        if (m_navigation->isEmpty() && !m_navigation->wait(10000))
+        if (!navigation().wait(10000))
             return {};
-        return navigations().first();
+        return navigation().requests().first();
     }
     int requestsTo(const QByteArray &path) const
     {
@@ -109,11 +88,11 @@ private slots:
     {
         TestSupport::wipeSecureStore();
         m_server->reset();
-        m_clock = std::make_unique<ManualClock>(QDateTime::fromMSecsSinceEpoch(kStart, Qt::UTC));
-        Clock::setInstance(m_clock.get());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(QString(), TestSupport::ProgramFixture::Time::Manual);
+        m_clock = &m_program->clock();
+        m_clock->setNow(QDateTime::fromMSecsSinceEpoch(kStart, Qt::UTC));
         useConfig(m_server->baseUrl(), m_server->url(QStringLiteral("/")).toString());
         replaceSessionStore();
-        m_navigation = std::make_unique<QSignalSpy>(Navigator::instance(), &Navigator::requested);
         // An answering website and an up-to-date manifest unless a test says otherwise.
         Reply site = Reply::withStatus(200);
         site.contentType = "text/html";
@@ -124,18 +103,14 @@ private slots:
     void cleanup()
     {
         m_server->releaseHeld();
-        m_navigation.reset();
-        Clock::setInstance(nullptr);
-        m_clock.reset();
-        SessionStore::setInstance(nullptr);
-        delete m_session;
         m_session = nullptr;
+        m_clock = nullptr;
+        m_program.reset();
     }
     void cleanupTestCase()
     {
         TestSupport::wipeSecureStore();
         m_server.reset();
-        Config::setInstance(nullptr);
     }
 
     void initialState()
@@ -169,19 +144,19 @@ private slots:
         m_server->reply("GET", kManifestPath, Reply::json(200, manifest(version)));
         StartScreenModel model;
         model.begin();
-        const Navigation next = waitForReplacement();
-        QCOMPARE(next.operation, QStringLiteral("replace"));
+        const TestSupport::NavigationRequest next = waitForReplacement();
+        QCOMPARE(next.move, Navigation::Move::Replace);
         if (update) {
-            QCOMPARE(next.screen, QStringLiteral("UpdateScreen"));
-            QCOMPARE(next.props.value("updateText").toString(), QStringLiteral("Faster downloads"));
-            QCOMPARE(next.props.value("installerUrl").toString(),
+            QCOMPARE(next.view, QStringLiteral("UpdateScreen"));
+            QCOMPARE(next.properties.value("updateText").toString(), QStringLiteral("Faster downloads"));
+            QCOMPARE(next.properties.value("installerUrl").toString(),
                      QStringLiteral("https://updates.zorvane.test/ZorvaneSetup-1.3.0.exe"));
-            QCOMPARE(next.props.value("sha256").toString(), QString());
+            QCOMPARE(next.properties.value("sha256").toString(), QString());
         } else {
             // No stored session: the welcome screen.
-            QCOMPARE(next.screen, QStringLiteral("WelcomeScreen"));
+            QCOMPARE(next.view, QStringLiteral("WelcomeScreen"));
         }
-        QCOMPARE(m_navigation->count(), 1);
+        QCOMPARE(navigation().requests().size(), 1);
     }
 
     // Every manifest that cannot be fetched, read or offered counts as no update: start-up goes
@@ -242,7 +217,7 @@ private slots:
         m_server->reply("GET", kManifestPath, reply);
         StartScreenModel model;
         model.begin();
-        QCOMPARE(waitForReplacement().screen, QStringLiteral("WelcomeScreen"));
+        QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));
         QCOMPARE(requestsTo(kManifestPath), 1);
     }
 
@@ -256,12 +231,12 @@ private slots:
         QVERIFY(m_server->waitForRequests(2));
         m_clock->advance(Durations::StartCheckTimeout - 1);
         QCoreApplication::processEvents();
-        QVERIFY(m_navigation->isEmpty());
+        QVERIFY(navigation().requests().isEmpty());
         m_clock->advance(1);
-        QCOMPARE(waitForReplacement().screen, QStringLiteral("WelcomeScreen"));
+        QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));
         m_server->releaseHeld();
         QTest::qWait(50);
-        QCOMPARE(m_navigation->count(), 1); // the late offer is ignored
+        QCOMPARE(navigation().requests().size(), 1); // the late offer is ignored
     }
 
     // The manifest is read by the text rule: the Content-Type's charset, UTF-8 for JSON without
@@ -288,9 +263,9 @@ private slots:
         m_server->reply("GET", kManifestPath, reply);
         StartScreenModel model;
         model.begin();
-        const Navigation next = waitForReplacement();
-        QCOMPARE(next.screen, QStringLiteral("UpdateScreen"));
-        QCOMPARE(next.props.value("updateText").toString(),
+        const TestSupport::NavigationRequest next = waitForReplacement();
+        QCOMPARE(next.view, QStringLiteral("UpdateScreen"));
+        QCOMPARE(next.properties.value("updateText").toString(),
                  readAsUtf8 ? details : QString::fromLatin1(details.toUtf8()));
     }
 
@@ -314,9 +289,9 @@ private slots:
         m_server->reply("GET", kManifestPath, Reply::json(200, QJsonDocument(object).toJson()));
         StartScreenModel model;
         model.begin();
-        const Navigation next = waitForReplacement();
-        QCOMPARE(next.screen, QStringLiteral("UpdateScreen"));
-        QCOMPARE(next.props.value("sha256").toString(), passed);
+        const TestSupport::NavigationRequest next = waitForReplacement();
+        QCOMPARE(next.view, QStringLiteral("UpdateScreen"));
+        QCOMPARE(next.properties.value("sha256").toString(), passed);
     }
 
     // --- the website check ---
@@ -369,7 +344,7 @@ private slots:
         QTRY_VERIFY(!model.checking());
         QCOMPARE(model.statusText(), kConnectionProblem);
         QTest::qWait(50);
-        QVERIFY(m_navigation->isEmpty());
+        QVERIFY(navigation().requests().isEmpty());
         QCOMPARE(requestsTo(kManifestPath), 0);
         // Each change came in one step: status and flag never disagree.
         QCOMPARE(changed.count(), 2);
@@ -387,7 +362,7 @@ private slots:
         model.startCheck();
         QVERIFY(model.checking());
         QCOMPARE(model.statusText(), kChecking);
-        QCOMPARE(waitForReplacement().screen, QStringLiteral("WelcomeScreen"));
+        QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));
     }
 
     // The website and the manifest are outside the catalogue: none of its headers go there.
@@ -397,7 +372,7 @@ private slots:
         m_server->reply("GET", "/auth/me", Reply::json(200, "{\"email\":\"reader@zorvane.test\"}"));
         StartScreenModel model;
         model.begin();
-        QCOMPARE(waitForReplacement().screen, QStringLiteral("MainShell"));
+        QCOMPARE(waitForReplacement().view, QStringLiteral("MainShell"));
         for (const auto &request : m_server->requests()) {
             if (request.path == "/auth/me")
                 continue;
@@ -443,12 +418,12 @@ private slots:
 
         StartScreenModel model;
         model.begin();
-        const Navigation next = waitForReplacement();
-        QCOMPARE(next.operation, QStringLiteral("replace"));
-        QCOMPARE(next.screen, screen);
+        const TestSupport::NavigationRequest next = waitForReplacement();
+        QCOMPARE(next.move, Navigation::Move::Replace);
+        QCOMPARE(next.view, screen);
         QCOMPARE(requestsTo("/auth/me"), asksServer && answer != QLatin1String("refused") ? 1 : 0);
         if (screen == QLatin1String("StartScreen"))
-            QCOMPARE(next.props.value("restarted").toBool(), true);
+            QCOMPARE(next.properties.value("restarted").toBool(), true);
         if (requestsTo("/auth/me"))
             QCOMPARE(m_server->requests().last().header("Authorization"), QByteArray("Bearer ") + kToken.toUtf8());
         // Only a refused token costs the stored session.
@@ -476,16 +451,16 @@ private slots:
         QVERIFY(rejected.wait(10000));
         QCOMPARE(rejected.first().first().toString(), kInvalidToken);
         QTest::qWait(50);
-        QVERIFY(m_navigation->isEmpty());
+        QVERIFY(navigation().requests().isEmpty());
         QVERIFY(m_session->hasToken());
 
         model.authDialogClosed();
-        QCOMPARE(waitForReplacement().screen, QStringLiteral("WelcomeScreen"));
+        QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));
         QVERIFY(!m_session->hasToken());
         QVERIFY(!await(SecureStore::read(SessionStore::TokenKey)).value().has_value());
         model.authDialogClosed(); // a second report changes nothing
         QTest::qWait(50);
-        QCOMPARE(m_navigation->count(), 1);
+        QCOMPARE(navigation().requests().size(), 1);
     }
 
     void dialogClosedWithoutRejectionDoesNothing()
@@ -494,7 +469,7 @@ private slots:
         StartScreenModel model;
         model.authDialogClosed();
         QTest::qWait(50);
-        QVERIFY(m_navigation->isEmpty());
+        QVERIFY(navigation().requests().isEmpty());
         QVERIFY(await(m_session->load()).ok());
         QVERIFY(m_session->hasToken());
     }
@@ -525,7 +500,7 @@ private slots:
         delete model;
         m_server->releaseHeld();
         QTest::qWait(100);
-        QVERIFY(m_navigation->isEmpty());
+        QVERIFY(navigation().requests().isEmpty());
     }
 
     void closedDuringTheDialogKeepsTheSession()
@@ -538,7 +513,7 @@ private slots:
         QVERIFY(rejected.wait(10000));
         delete model;
         QTest::qWait(50);
-        QVERIFY(m_navigation->isEmpty());
+        QVERIFY(navigation().requests().isEmpty());
         QVERIFY(m_session->hasToken());
     }
 
@@ -554,7 +529,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_server->requestCount(), 0);
         m_clock->advance(StartScreenModel::RestartPause);
-        QCOMPARE(waitForReplacement().screen, QStringLiteral("WelcomeScreen"));
+        QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "Config.h"
+#include "ProgramFixture.h"
 #include "SecureStore.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -7,6 +7,8 @@
 #include "platform/DownloadsFolder.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +32,7 @@ class TestStartupViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<Config> m_config;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
     std::unique_ptr<QTemporaryDir> m_downloads;
 
     void serveManifest(const QString &version)
@@ -46,12 +48,10 @@ private slots:
     {
         TestSupport::useIsolatedSecureStore(QStringLiteral("startupviews"));
         m_server = std::make_unique<TestHttpServer>();
-        ConfigValues values = Config::defaults();
-        values.apiBaseUrl = m_server->baseUrl();
+        ConfigValues values = TestSupport::ProgramFixture::configFor(m_server->baseUrl());
         values.websiteUrl = m_server->url("/").toString();
         values.updateManifestUrl = m_server->url("/update_info_win.json").toString();
-        m_config = std::make_unique<Config>(values);
-        Config::setInstance(m_config.get());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(values);
         prepareProgram();
     }
     void init()
@@ -82,7 +82,7 @@ private slots:
     {
         m_server->reply("GET", "/", Reply::withStatus(503));
         WarningCollector warnings;
-        auto engine = loadRoot("StartScreen");
+        auto engine = loadRoot(Screens::start());
         QVERIFY(engine);
         QWindow *w = window(*engine);
         QTRY_VERIFY(findAccessible(w, "مشکل در اتصال به سرور"));
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(await(SessionStore::instance()->saveLogin("reader@zorvane.test", "tok-views")).ok());
         m_server->reply("GET", "/auth/me", Reply::json(401, "{}"));
         WarningCollector warnings;
-        auto engine = loadRoot("StartScreen");
+        auto engine = loadRoot(Screens::start());
         QVERIFY(engine);
         QWindow *w = window(*engine);
         QTRY_VERIFY(findAccessible(w, "خطای احراز هویت"));
@@ -122,7 +122,7 @@ private slots:
         installer.body = QByteArray(3 * 1024 * 1024, 'z');
         m_server->reply("GET", "/files/ZorvaneSetup-1.3.0.exe", installer);
         WarningCollector warnings;
-        auto engine = loadRoot("StartScreen");
+        auto engine = loadRoot(Screens::start());
         QVERIFY(engine);
         QWindow *w = window(*engine);
         QTRY_VERIFY(isScreen(currentScreen(*engine), "UpdateScreen"));
@@ -141,8 +141,7 @@ private slots:
         installer.body = "held";
         installer.hold = true;
         m_server->reply("GET", "/files/ZorvaneSetup-1.3.0.exe", installer);
-        auto engine = loadRoot("UpdateScreen", { { "updateText", "x" },
-                                                 { "installerUrl", m_server->url("/files/ZorvaneSetup-1.3.0.exe").toString() } });
+        auto engine = loadRoot(Screens::update("x", m_server->url("/files/ZorvaneSetup-1.3.0.exe").toString(), {}));
         QVERIFY(engine);
         QWindow *w = window(*engine);
         QVERIFY(pressAccessible(w, "دانلود"));
@@ -156,7 +155,7 @@ private slots:
     // The update screen cannot be left by going back: it asks whether to quit.
     void backAsksToQuit()
     {
-        auto engine = loadRoot("UpdateScreen", { { "updateText", "x" }, { "installerUrl", "https://updates.zorvane.test/a.exe" } });
+        auto engine = loadRoot(Screens::update("x", "https://updates.zorvane.test/a.exe", {}));
         QVERIFY(engine);
         QWindow *w = window(*engine);
         QVERIFY(QMetaObject::invokeMethod(window(*engine), "goBack"));
@@ -168,7 +167,7 @@ private slots:
 
     void checkAgainFromTheUpdateScreen()
     {
-        auto engine = loadRoot("UpdateScreen", { { "updateText", "x" }, { "installerUrl", "https://updates.zorvane.test/a.exe" } });
+        auto engine = loadRoot(Screens::update("x", "https://updates.zorvane.test/a.exe", {}));
         QVERIFY(engine);
         QVERIFY(pressAccessible(window(*engine), "بررسی مجدد"));
         // A fresh start screen runs the checks again and, with no update and no session, moves on.

@@ -1,6 +1,6 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
-#include "app/Navigator.h"
+#include "ProgramFixture.h"
 #include "platform/DownloadsFolder.h"
 #include "startup/UpdateScreenModel.h"
 
@@ -429,12 +429,14 @@ private slots:
 
     void checkAgainShowsAFreshStartScreen()
     {
-        QSignalSpy navigation(Navigator::instance(), &Navigator::requested);
+        TestSupport::ProgramFixture program;
         UpdateScreenModel model;
         model.checkAgain();
-        QCOMPARE(navigation.count(), 1);
-        QCOMPARE(navigation.first().at(0).toString(), QStringLiteral("replace"));
-        QCOMPARE(navigation.first().at(1).toString(), QStringLiteral("StartScreen"));
+        const auto &requests = program.navigation().requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().move, Navigation::Move::Replace);
+        QCOMPARE(requests.first().view, QStringLiteral("StartScreen"));
+        QVERIFY(requests.first().properties.isEmpty());
     }
 
     // Leaving while the installer downloads: the transfer ends unseen and the file is complete.

@@ -23,24 +23,4 @@ void wipeSecureStore()
     }
 }
 
-ScopedConfig::ScopedConfig(const QString &apiBaseUrl)
-    : ScopedConfig([&] {
-          ConfigValues values = Config::defaults();
-          values.apiBaseUrl = apiBaseUrl;
-          return values;
-      }())
-{
-}
-
-ScopedConfig::ScopedConfig(ConfigValues values) : m_config(std::move(values)), m_previous(Config::instance())
-{
-    Config::setInstance(&m_config);
-}
-
-ScopedConfig::~ScopedConfig()
-{
-    if (Config::instance() == &m_config)
-        Config::setInstance(m_previous);
-}
-
 }

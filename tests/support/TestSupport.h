@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Config.h"
-
 #include <QString>
 
 // Shared set-up for every suite: each run gets its own keychain service name, so suites never
@@ -11,21 +9,6 @@ void useIsolatedSecureStore(const QString &suiteName);
 // Deletes every key the program stores, so a case starts from an empty store.
 void wipeSecureStore();
 
-// Puts a configuration in force while it lives, then restores the one that was in force before.
-class ScopedConfig
-{
-public:
-    // The defaults, talking to the catalogue at `apiBaseUrl`.
-    explicit ScopedConfig(const QString &apiBaseUrl);
-    explicit ScopedConfig(ConfigValues values);
-    ~ScopedConfig();
-    ScopedConfig(const ScopedConfig &) = delete;
-    ScopedConfig &operator=(const ScopedConfig &) = delete;
-
-private:
-    Config m_config;
-    Config *m_previous;
-};
 }
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "AppSettings.h"
-#include "Config.h"
+#include "ProgramFixture.h"
 #include "app/StartUp.h"
 
 #include <QAccessible>
@@ -52,10 +51,10 @@ void prepareProgram()
         return;
     done = true;
     StartUp::configureApplication();
-    if (!Config::instance())
-        Config::setInstance(new Config(Config::defaults()));
-    if (!AppSettings::instance())
-        AppSettings::setInstance(new AppSettings);
+    StartUp::registerRemainingFonts();
+    // Suites that need particular services make their own fixture; the rest run on defaults.
+    if (!Config::inForce())
+        new TestSupport::ProgramFixture; // lives as long as the process
     QAccessible::setActive(true);
 }
 
@@ -88,7 +87,12 @@ void WarningCollector::clear()
     s_warnings.clear();
 }
 
-std::unique_ptr<QQmlApplicationEngine> loadRoot(const QString &screen, const QVariantMap &props)
+std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen)
+{
+    return loadView(Screen::viewName(screen.screen), screen.properties);
+}
+
+std::unique_ptr<QQmlApplicationEngine> loadView(const QString &screen, const QVariantMap &props)
 {
     prepareProgram();
     auto engine = std::make_unique<QQmlApplicationEngine>();

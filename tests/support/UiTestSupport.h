@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Navigation.h"
+
 #include <QAccessibleInterface>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -13,7 +15,8 @@
 // and ways to find and press controls through the accessibility tree, as a screen reader would.
 namespace UiTestSupport {
 
-// Once per test process: fonts, the Basic style, right-to-left, default settings and config.
+// Once per test process: fonts, the Basic style, right-to-left, and default services unless the
+// suite has put its own fixture in force.
 void prepareProgram();
 
 // Collects every warning the QML engine (or Qt) prints while it lives.
@@ -27,7 +30,9 @@ public:
 };
 
 // Loads RootApp with `screen` as its first screen; nullptr when it failed to load.
-std::unique_ptr<QQmlApplicationEngine> loadRoot(const QString &screen, const QVariantMap &props = {});
+std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen);
+// The same with any view as the first screen, named by its file (pages and forms too).
+std::unique_ptr<QQmlApplicationEngine> loadView(const QString &view, const QVariantMap &props = {});
 QQuickWindow *window(QQmlApplicationEngine &engine);
 QQuickItem *currentScreen(QQmlApplicationEngine &engine);
 

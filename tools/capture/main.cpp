@@ -2,14 +2,9 @@
 //   zorvane-capture --out DIR [--api-base-url URL ...]   (the program's own options)
 // Nothing is stored: the secure store is kept in memory for the run.
 
-#include "AppSettings.h"
-#include "Config.h"
 #include "SecureStore.h"
-#include "SessionStore.h"
+#include "app/ProgramServices.h"
 #include "app/StartUp.h"
-#include "app/ThemeController.h"
-#include "platform/SystemColors.h"
-#include "ui/Theme.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -29,8 +24,7 @@ namespace {
 struct Shot
 {
     QString name;
-    QString screen;
-    QVariantMap props;
+    ScreenRequest screen;
     // Runs once the screen is shown, before the picture is taken.
     std::function<void(QQuickWindow *)> action;
     int settleMs = 1500;
@@ -60,31 +54,29 @@ std::function<void(QQuickWindow *)> showShellPage(int index)
 QList<Shot> plan()
 {
     QList<Shot> shots;
-    if (QFile::exists(QStringLiteral(":/Zorvane/StartScreen.qml")))
-        // A restarted start screen pauses before checking, which holds it in its checking state.
-        shots.append({ QStringLiteral("start"), QStringLiteral("StartScreen"), { { QStringLiteral("restarted"), true } },
-                       {}, 400 });
-    if (QFile::exists(QStringLiteral(":/Zorvane/UpdateScreen.qml")))
-        shots.append({ QStringLiteral("update"), QStringLiteral("UpdateScreen"),
-                       { { QStringLiteral("updateText"), QStringLiteral("نسخهٔ تازه با پخش‌کنندهٔ سریع‌تر و رفع چند اشکال.") },
-                         { QStringLiteral("installerUrl"), Config::instance()->apiBaseUrl() + QStringLiteral("/files/ZorvaneSetup-1.3.0.exe") } },
-                       {} });
-    shots.append({ QStringLiteral("welcome"), QStringLiteral("WelcomeScreen"), {}, {} });
+    // A restarted start screen pauses before checking, which holds it in its checking state.
+    shots.append({ QStringLiteral("start"), Screens::start(true), {}, 400 });
+    shots.append({ QStringLiteral("update"),
+                   Screens::update(QStringLiteral("نسخهٔ تازه با پخش‌کنندهٔ سریع‌تر و رفع چند اشکال."),
+                                   Config::instance()->apiBaseUrl() + QStringLiteral("/files/ZorvaneSetup-1.3.0.exe"),
+                                   QString()),
+                   {} });
+    shots.append({ QStringLiteral("welcome"), Screens::welcome(), {} });
     const char *pages[] = { "genres", "search", "home", "lists", "profile" };
     for (int i = 0; i < 5; ++i)
-        shots.append({ QStringLiteral("shell-%1-%2").arg(i).arg(QString::fromLatin1(pages[i])), QStringLiteral("MainShell"),
-                       {}, showShellPage(i) });
-    shots.append({ QStringLiteral("exit-dialog"), QStringLiteral("MainShell"), {},
+        shots.append({ QStringLiteral("shell-%1-%2").arg(i).arg(QString::fromLatin1(pages[i])), Screens::mainShell(),
+                       showShellPage(i) });
+    shots.append({ QStringLiteral("exit-dialog"), Screens::mainShell(),
                    [](QQuickWindow *window) { QMetaObject::invokeMethod(window, "goBack"); } });
-    shots.append({ QStringLiteral("settings"), QStringLiteral("SettingsScreen"), {}, {} });
+    shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
     return shots;
 }
 
 bool capture(const Shot &shot, const QString &path)
 {
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({ { QStringLiteral("initialScreen"), shot.screen },
-                                  { QStringLiteral("initialProps"), shot.props } });
+    engine.setInitialProperties({ { QStringLiteral("initialScreen"), Screen::viewName(shot.screen.screen) },
+                                  { QStringLiteral("initialProps"), shot.screen.properties } });
     engine.load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
@@ -117,15 +109,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: zorvane-capture --out DIR [program options]\n%s\n", qPrintable(parsed.error));
         return 2;
     }
-    Config config(parsed.values);
-    Config::setInstance(&config);
     SecureStore::setMemoryOnly(true);
-    AppSettings settings(SettingsValues {});
-    AppSettings::setInstance(&settings);
-    SessionStore session(nullptr);
-    SessionStore::setInstance(&session);
-    SystemColors system;
-    ThemeController themeController(&settings, &system, Theme::instance());
+    StartUp::registerRemainingFonts();
+    ProgramServices services(parsed.values, SettingsValues {});
+    AppSettings &settings = services.settings;
 
     QDir().mkpath(out);
     int failures = 0;

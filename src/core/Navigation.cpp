@@ -1,0 +1,74 @@
+#include "Navigation.h"
+
+#include <QMetaEnum>
+
+QString Screen::viewName(Id screen)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Id>().valueToKey(screen));
+}
+
+namespace Screens {
+
+ScreenRequest start(bool restarted)
+{
+    if (!restarted)
+        return { Screen::StartScreen, {} };
+    return { Screen::StartScreen, { { QStringLiteral("restarted"), true } } };
+}
+
+ScreenRequest update(const QString &updateText, const QString &installerUrl, const QString &sha256)
+{
+    return { Screen::UpdateScreen,
+             { { QStringLiteral("updateText"), updateText },
+               { QStringLiteral("installerUrl"), installerUrl },
+               { QStringLiteral("sha256"), sha256 } } };
+}
+
+ScreenRequest welcome()
+{
+    return { Screen::WelcomeScreen, {} };
+}
+
+ScreenRequest mainShell()
+{
+    return { Screen::MainShell, {} };
+}
+
+ScreenRequest settings()
+{
+    return { Screen::SettingsScreen, {} };
+}
+
+}
+
+Navigation::Navigation(QObject *parent) : QObject(parent) { }
+
+void Navigation::push(Screen::Id screen, const QVariantMap &properties)
+{
+    push(ScreenRequest { screen, properties });
+}
+
+void Navigation::replace(Screen::Id screen, const QVariantMap &properties)
+{
+    replace(ScreenRequest { screen, properties });
+}
+
+void Navigation::clear(Screen::Id screen, const QVariantMap &properties)
+{
+    clear(ScreenRequest { screen, properties });
+}
+
+void Navigation::pop()
+{
+    emit requested(Move::Pop, {}, {});
+}
+
+void Navigation::back()
+{
+    emit requested(Move::Back, {}, {});
+}
+
+void Navigation::request_(Move move, const ScreenRequest &request)
+{
+    emit requested(move, Screen::viewName(request.screen), request.properties);
+}

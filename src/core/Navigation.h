@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ProgramWide.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// Every screen the navigation stack can show. A key is also the name of the screen's view
+// (StartScreen → StartScreen.qml), so a screen's name is written once, here.
+namespace Screen {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum Id {
+    StartScreen,
+    UpdateScreen,
+    WelcomeScreen,
+    MainShell,
+    SettingsScreen,
+};
+Q_ENUM_NS(Id)
+
+// The view that shows `screen`.
+QString viewName(Id screen);
+}
+
+// A screen with the properties it is opened with.
+struct ScreenRequest
+{
+    Screen::Id screen;
+    QVariantMap properties;
+};
+
+// The properties each screen takes, built in one place so a screen's inputs are spelled once.
+namespace Screens {
+// `restarted`: the screen replaces one whose session check failed, and pauses before checking.
+ScreenRequest start(bool restarted = false);
+ScreenRequest update(const QString &updateText, const QString &installerUrl, const QString &sha256);
+ScreenRequest welcome();
+ScreenRequest mainShell();
+ScreenRequest settings();
+}
+
+// The program's single navigation stack, as requests: screens and their models ask for moves
+// here, and the window's stack carries them out. Nothing below the window knows how.
+class Navigation : public QObject, public ProgramWide<Navigation>
+{
+    Q_OBJECT
+
+public:
+    enum class Move {
+        Push,
+        Replace, // in place of the top screen
+        Clear,   // every screen removed, then this one shown alone
+        Pop,
+        Back, // Esc, Alt+Left, the mouse's back button: pops unless the top screen refuses
+    };
+    Q_ENUM(Move)
+
+    explicit Navigation(QObject *parent = nullptr);
+
+    void push(const ScreenRequest &request) { request_(Move::Push, request); }
+    void replace(const ScreenRequest &request) { request_(Move::Replace, request); }
+    void clear(const ScreenRequest &request) { request_(Move::Clear, request); }
+
+    // The same moves for views, which name a screen and pass its properties themselves.
+    Q_INVOKABLE void push(Screen::Id screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void replace(Screen::Id screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void clear(Screen::Id screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void pop();
+    Q_INVOKABLE void back();
+
+signals:
+    // `view` is empty for Pop and Back.
+    void requested(Navigation::Move move, const QString &view, const QVariantMap &properties);
+
+private:
+    void request_(Move move, const ScreenRequest &request);
+};
