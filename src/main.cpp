@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -20,6 +21,15 @@ Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "zorvane.startup")
+// Off unless asked for (QT_LOGGING_RULES="zorvane.startup.timeline.info=true"): when each step of
+// start-up ended, in milliseconds since main() began.
+Q_LOGGING_CATEGORY(lcTimeline, "zorvane.startup.timeline", QtWarningMsg)
+
+QElapsedTimer s_sinceMain;
+void mark(const char *step)
+{
+    qCInfo(lcTimeline, "%7.1f ms  %s", double(s_sinceMain.nsecsElapsed()) / 1e6, step);
+}
 
 // All of start-up's waits on the secure store share one limit. A store that neither answers nor
 // fails (a keyring service that D-Bus tries and fails to start takes 25 s to give up) must not
@@ -52,10 +62,12 @@ void reportStoreUnreachable(const Failure &failure)
 
 int main(int argc, char *argv[])
 {
+    s_sinceMain.start();
     // The video view renders through OpenGL; the choice must precede the application object.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     StartUp::configureApplication();
+    mark("application object, style and start fonts");
 
     const QString defaultConfig =
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/zorvane.json");
@@ -82,7 +94,9 @@ int main(int argc, char *argv[])
     const bool storeUnavailable = !loaded.ok();
     if (storeUnavailable)
         reportStoreUnreachable(loaded.failure());
+    mark("settings read");
     ProgramServices services(parsed.values, loaded.ok() ? loaded.value() : SettingsValues {});
+    mark("services made");
 
     // The stored login is read while the first frame is built; the start screen takes this read
     // over when it checks the session.
@@ -99,6 +113,7 @@ int main(int argc, char *argv[])
         QObject::connect(&rootComponent, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    mark("views compiled");
     const std::unique_ptr<QObject> root(rootComponent.createWithInitialProperties(
             { { QStringLiteral("storeUnavailable"), storeUnavailable } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -106,8 +121,10 @@ int main(int argc, char *argv[])
         qCCritical(lcMain).noquote() << "The window could not be built:" << rootComponent.errorString();
         return 1;
     }
+    mark("window and start screen created");
     if (sessionLoad) {
         onReady(*sessionLoad, window, [window](const Result<Done> &read) {
+            mark("stored login read");
             if (!read) {
                 reportStoreUnreachable(read.failure());
                 window->setProperty("storeUnavailable", true);
@@ -122,6 +139,7 @@ int main(int argc, char *argv[])
         static bool seen = false; // a second frame may be queued before anything below takes effect
         if (std::exchange(seen, true))
             return;
+        mark("first frame");
         // The start-up benchmark asks to be told of the first frame, then ends the run.
         if (quitAfterFirstFrame) {
             std::puts("first-frame");

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -56,14 +55,17 @@ void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary)
 {
     registerRemainingFonts();
     MpvLibrary::begin(mpvLibrary);
-    QPointer<QQuickWindow> shown(window);
-    const QString name = mpvLibrary.isEmpty() ? SharedLibraries::mpvFileName() : mpvLibrary;
-    onReady(MpvLibrary::ready(), window, [shown, name](const Result<Done> &loaded) {
+    reportUnusableVideoLibrary(window, MpvLibrary::ready(),
+                               mpvLibrary.isEmpty() ? SharedLibraries::mpvFileName() : mpvLibrary);
+}
+
+void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check, const QString &library)
+{
+    onReady(check, window, [window, library](const Result<Done> &loaded) {
         if (loaded)
             return;
         qCCritical(lcStartUp).noquote() << "Video playback library could not be loaded:" << loaded.failure().textForm();
-        if (shown)
-            QMetaObject::invokeMethod(shown, "reportMissingVideoLibrary", Q_ARG(QVariant, name));
+        QMetaObject::invokeMethod(window, "reportMissingVideoLibrary", Q_ARG(QVariant, library));
     });
 }
 

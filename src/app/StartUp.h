@@ -18,6 +18,8 @@ void registerRemainingFonts();
 // of the video library (`mpvLibrary` as configured). A library that cannot be loaded is named in
 // one message on `window`, and the program ends when that message is dismissed.
 void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary);
+// When `check` fails, logs why and tells the user on `window` that `library` is missing.
+void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check, const QString &library);
 
 // `future`, or a time-out failure `limitMs` after now when it has not completed by then.
 template<typename T>

@@ -46,7 +46,8 @@ private slots:
         const Run r = run(ZORVANE_PROGRAM, { "--help" });
         QCOMPARE(r.exitCode, 0);
         for (const char *name : { "--api-base-url", "--catalogue-user-email", "--website-url", "--update-manifest-url",
-                                  "--download-page-url", "--config", "ZORVANE_API_BASE_URL", "ZORVANE_CONFIG" })
+                                  "--download-page-url", "--mpv-library", "--config", "ZORVANE_API_BASE_URL",
+                                  "ZORVANE_MPV_LIBRARY", "ZORVANE_CONFIG" })
             QVERIFY2(r.out.contains(QLatin1String(name)), name);
     }
 
@@ -89,6 +90,23 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("first-frame"));
         QCOMPARE(r.err.count("Secure store unreachable"), 1);
+    }
+
+    // A video library that cannot be loaded is found after the first frame. The program does not
+    // vanish: it says so (the message itself is checked in tst_startupviews) and waits for the user.
+    void staysToReportAMissingVideoLibrary()
+    {
+        QProcess process;
+        process.start(ZORVANE_PROGRAM, quietUrls() + QStringList { "--mpv-library", "/nonexistent/libmpv.so.2" });
+        QVERIFY(process.waitForStarted());
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(process.readAllStandardError()),
+                                  err.contains("Video playback library could not be loaded")),
+                                 30000);
+        QVERIFY2(err.contains("/nonexistent/libmpv.so.2"), qPrintable(err));
+        QVERIFY(!process.waitForFinished(1000));
+        process.kill();
+        process.waitForFinished();
     }
 };
 

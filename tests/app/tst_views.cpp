@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include <QDirIterator>
+#include <QMetaEnum>
 #include <QTest>
 
 using namespace UiTestSupport;
@@ -38,6 +39,28 @@ private slots:
         QVERIFY2(engine, qPrintable(collector.warnings().join('\n')));
         QTest::qWait(50); // let bindings settle and first frames render
         QVERIFY(currentScreen(*engine));
+        QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
+    }
+
+    // Every screen that navigation can name opens its own view through the window's stack.
+    void everyScreenOpensItsView_data()
+    {
+        QTest::addColumn<int>("screen");
+        const QMetaEnum screens = QMetaEnum::fromType<Screen::Id>();
+        for (int i = 0; i < screens.keyCount(); ++i)
+            QTest::newRow(screens.key(i)) << screens.value(i);
+    }
+    void everyScreenOpensItsView()
+    {
+        QFETCH(int, screen);
+        const auto id = Screen::Id(screen);
+        WarningCollector collector;
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        Navigation::instance()->push(ScreenRequest { id, {} });
+        QTRY_COMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 2);
+        const QString shown = QString::fromLatin1(currentScreen(*engine)->metaObject()->className()).section('_', 0, 0);
+        QCOMPARE(shown, Screen::viewName(id));
         QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
     }
 

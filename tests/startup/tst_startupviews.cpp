@@ -4,14 +4,19 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "app/StartUp.h"
 #include "platform/DownloadsFolder.h"
+#include "player/MpvLibrary.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -173,6 +178,48 @@ private slots:
         // A fresh start screen runs the checks again and, with no update and no session, moves on.
         QTRY_VERIFY(isScreen(currentScreen(*engine), "WelcomeScreen"));
         QCOMPARE(m_server->requests().first().path, QByteArray("/"));
+    }
+
+    // The video library is checked after the first frame. One that cannot be used is named in a
+    // message that cannot be dismissed; its only button ends the program with a failure status.
+    void unusableVideoLibraryIsNamedAndEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("the system's libmpv") << QString() << true;
+        QTest::newRow("no such file") << "/nonexistent/libmpv.so.2" << false;
+        QTest::newRow("a library without mpv") << "libz.so.1" << false;
+        QTest::newRow("not a library") << QStringLiteral(ZORVANE_TEST_SOURCE) << false;
+    }
+    void unusableVideoLibraryIsNamedAndEndsTheProgram()
+    {
+        QFETCH(QString, library);
+        QFETCH(bool, usable);
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QSignalSpy exit(engine.get(), &QQmlEngine::exit);
+        MpvLibrary::prepareLocale();
+        const Future<Done> check = MpvLibrary::check(library);
+        StartUp::reportUnusableVideoLibrary(w, check, library);
+        QCOMPARE(await(check).ok(), usable);
+        QTest::qWait(100);
+        const QString title = QStringLiteral("کتابخانه پخش ویدیو بارگذاری نشد");
+        if (usable) {
+            QVERIFY(!findAccessible(w, title));
+            return;
+        }
+        QTRY_VERIFY(findAccessible(w, title));
+        const QStringList names = accessibleNames(w);
+        QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString &n) { return n.contains(library); }),
+                 qPrintable(names.join(" | ")));
+        QTest::keyClick(w, Qt::Key_Escape); // not dismissible
+        QTest::qWait(100);
+        QVERIFY(findAccessible(w, title));
+        QVERIFY(exit.isEmpty());
+        QVERIFY(pressAccessible(w, "خروج"));
+        QTRY_COMPARE(exit.count(), 1);
+        QCOMPARE(exit.first().at(0).toInt(), 1);
     }
 };
 
