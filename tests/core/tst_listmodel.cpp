@@ -315,23 +315,28 @@ private slots:
     void supersededAnswersAreDropped_data()
     {
         QTest::addColumn<bool>("nextPageInFlight"); // else the first page is
-        QTest::addColumn<int>("queries");           // how many new queries follow the request
+        QTest::addColumn<bool>("newQuery");         // else a plain reload
+        QTest::addColumn<int>("restarts");          // how many reloads or new queries follow
         QTest::addColumn<bool>("staleFails");
         QTest::addColumn<bool>("newestFirst");
 
-        QTest::newRow("reload while page 2 is in flight, old page arrives first") << true << 1 << false << false;
-        QTest::newRow("reload while page 2 is in flight, old page arrives last") << true << 1 << false << true;
-        QTest::newRow("reload while page 2 is in flight, old page fails") << true << 1 << true << false;
-        QTest::newRow("new query while page 1 is in flight") << false << 1 << false << false;
-        QTest::newRow("two new queries answered in reverse order") << false << 2 << false << true;
-        QTest::newRow("two new queries answered in order") << false << 2 << false << false;
-        QTest::newRow("two new queries, the older fails last") << true << 2 << true << true;
+        QTest::newRow("reload while page 2 is in flight, old page arrives first") << true << false << 1 << false << false;
+        QTest::newRow("reload while page 2 is in flight, old page arrives last") << true << false << 1 << false << true;
+        QTest::newRow("reload while page 2 is in flight, old page fails") << true << false << 1 << true << false;
+        QTest::newRow("two reloads answered in reverse order") << false << false << 2 << false << true;
+        QTest::newRow("new query while page 1 is in flight") << false << true << 1 << false << false;
+        QTest::newRow("new query while page 2 is in flight") << true << true << 1 << false << true;
+        QTest::newRow("two new queries answered in reverse order") << false << true << 2 << false << true;
+        QTest::newRow("two new queries answered in order") << false << true << 2 << false << false;
+        QTest::newRow("page 2 and a query superseded, both fail after the newest answer")
+                << true << true << 2 << true << true;
     }
 
     void supersededAnswersAreDropped()
     {
         QFETCH(bool, nextPageInFlight);
-        QFETCH(int, queries);
+        QFETCH(bool, newQuery);
+        QFETCH(int, restarts);
         QFETCH(bool, staleFails);
         QFETCH(bool, newestFirst);
 
@@ -343,23 +348,28 @@ private slots:
         } else {
             c.list.fetchMore();
         }
-        for (int q = 1; q <= queries; ++q)
-            c.list.setQuery(QStringLiteral("q%1").arg(q));
+        for (int r = 1; r <= restarts; ++r) {
+            if (newQuery)
+                c.list.setQuery(QStringLiteral("q%1").arg(r));
+            else
+                c.list.reload();
+        }
+        const QString query = newQuery ? QStringLiteral("q%1").arg(restarts) : QString();
 
-        // The reload emptied the list and asked for page 1 of the newest query.
+        // The list was emptied and page 1 of the newest query asked for.
         QCOMPARE(c.list.count(), 0);
         QCOMPARE(c.list.page(), 0);
         QVERIFY(c.list.firstLoadPending());
         QVERIFY(!c.list.loading());
         const int newest = int(c.requests.list.size()) - 1;
         QCOMPARE(c.requests.list[newest].page, 1);
-        QCOMPARE(c.requests.list[newest].query, QStringLiteral("q%1").arg(queries));
+        QCOMPARE(c.requests.list[newest].query, query);
 
         QList<int> stale;
         for (int i = 0; i < newest; ++i)
             if (!c.requests.list[i].answered)
                 stale.append(i);
-        QCOMPARE(stale.size(), queries); // each new query superseded one request
+        QCOMPARE(stale.size(), restarts); // each restart superseded one request
         const auto answerStale = [&] {
             for (int i : stale)
                 c.requests.answer(i, staleFails ? Result<Page>(Failure::plain("stale"))
@@ -374,7 +384,7 @@ private slots:
         } else {
             answerStale();
             deliver();
-            // Still waiting for the newest query, with nothing stale shown.
+            // Still waiting for the newest request, with nothing stale shown.
             QCOMPARE(c.list.count(), 0);
             QVERIFY(c.list.firstLoadPending());
             QVERIFY(c.list.failureText().isEmpty());
@@ -390,10 +400,10 @@ private slots:
         QVERIFY(!c.list.loading());
         QVERIFY(!c.list.reachedEnd());
 
-        // The list carries on from the newest query's page 1.
+        // The list carries on from the newest request's page 1.
         c.list.fetchMore();
         QCOMPARE(c.requests.list.last().page, 2);
-        QCOMPARE(c.requests.list.last().query, QStringLiteral("q%1").arg(queries));
+        QCOMPARE(c.requests.list.last().query, query);
     }
 
     void failedNextPageKeepsRowsAndIsAskedAgain_data()
