@@ -68,7 +68,7 @@ void Navigation::back()
     emit requested(Move::Back, {}, {});
 }
 
-void Navigation::request_(Move move, const ScreenRequest &request)
+void Navigation::emitRequest(Move move, const ScreenRequest &request)
 {
     emit requested(move, Screen::viewName(request.screen), request.properties);
 }

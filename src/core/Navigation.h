@@ -61,9 +61,9 @@ public:
 
     explicit Navigation(QObject *parent = nullptr);
 
-    void push(const ScreenRequest &request) { request_(Move::Push, request); }
-    void replace(const ScreenRequest &request) { request_(Move::Replace, request); }
-    void clear(const ScreenRequest &request) { request_(Move::Clear, request); }
+    void push(const ScreenRequest &request) { emitRequest(Move::Push, request); }
+    void replace(const ScreenRequest &request) { emitRequest(Move::Replace, request); }
+    void clear(const ScreenRequest &request) { emitRequest(Move::Clear, request); }
 
     // The same moves for views, which name a screen and pass its properties themselves.
     Q_INVOKABLE void push(Screen::Id screen, const QVariantMap &properties = {});
@@ -77,5 +77,5 @@ signals:
     void requested(Navigation::Move move, const QString &view, const QVariantMap &properties);
 
 private:
-    void request_(Move move, const ScreenRequest &request);
+    void emitRequest(Move move, const ScreenRequest &request);
 };

@@ -147,7 +147,6 @@ private slots:
     {
         QFETCH(qint64, ageMs);
         QFETCH(bool, loggedIn);
-        ManualClock &clock = m_program->clock();
         const StoredKeys stored = login(QString::number(kStart - ageMs));
         writeStore(stored);
 
@@ -182,7 +181,6 @@ private slots:
     {
         QFETCH(QString, timestamp);
         QFETCH(bool, loggedIn);
-        ManualClock &clock = m_program->clock();
         writeStore(login(timestamp));
         SessionStore session;
         QVERIFY(await(session.load()).ok());
@@ -219,7 +217,6 @@ private slots:
     {
         QFETCH(StoredKeys, stored);
         QFETCH(bool, alreadyHeld);
-        ManualClock &clock = m_program->clock();
         SessionStore session;
         if (alreadyHeld)
             QVERIFY(await(session.saveLogin("held@zorvane.test", "tok-held")).ok());

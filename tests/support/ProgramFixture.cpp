@@ -33,37 +33,18 @@ ProgramFixture::ProgramFixture(ConfigValues config, Time time)
 {
     setConfig(std::move(config));
     if (time == Time::Manual)
-        m_clock = std::make_unique<ManualClock>();
+        m_clock.put(std::make_unique<ManualClock>());
     else
-        m_clock = std::make_unique<SystemClock>();
-    m_clockInForce.emplace(m_clock.get());
-    m_navigation = std::make_unique<Navigation>();
-    m_navigationInForce.emplace(m_navigation.get());
-    m_spy = std::make_unique<NavigationSpy>(m_navigation.get());
-    m_theme = std::make_unique<Theme>();
-    m_themeInForce.emplace(m_theme.get());
-    m_settings = std::make_unique<AppSettings>();
-    m_settingsInForce.emplace(m_settings.get());
+        m_clock.put(std::make_unique<SystemClock>());
+    m_spy = std::make_unique<NavigationSpy>(&m_navigation.put(std::make_unique<Navigation>()));
+    m_theme.put(std::make_unique<Theme>());
+    m_settings.put(std::make_unique<AppSettings>());
     renewSession();
-}
-
-ProgramFixture::~ProgramFixture()
-{
-    // Out of force in the reverse order of coming in, so each scope restores what it found.
-    m_sessionInForce.reset();
-    m_settingsInForce.reset();
-    m_themeInForce.reset();
-    m_navigationInForce.reset();
-    m_clockInForce.reset();
-    m_configInForce.reset();
 }
 
 void ProgramFixture::setConfig(ConfigValues values)
 {
-    auto config = std::make_unique<Config>(std::move(values));
-    m_configInForce.reset();
-    m_configInForce.emplace(config.get());
-    m_config = std::move(config);
+    m_config.put(std::make_unique<Config>(std::move(values)));
 }
 
 ManualClock &ProgramFixture::clock()
@@ -76,11 +57,7 @@ ManualClock &ProgramFixture::clock()
 
 SessionStore &ProgramFixture::renewSession()
 {
-    auto session = std::make_unique<SessionStore>();
-    m_sessionInForce.reset();
-    m_sessionInForce.emplace(session.get());
-    m_session = std::move(session);
-    return *m_session;
+    return m_session.put(std::make_unique<SessionStore>());
 }
 
 }

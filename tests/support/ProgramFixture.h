@@ -51,7 +51,6 @@ public:
     // The default configuration, talking to the catalogue at `apiBaseUrl` when one is given.
     explicit ProgramFixture(const QString &apiBaseUrl = {}, Time time = Time::System);
     explicit ProgramFixture(ConfigValues config, Time time = Time::System);
-    ~ProgramFixture();
     ProgramFixture(const ProgramFixture &) = delete;
     ProgramFixture &operator=(const ProgramFixture &) = delete;
 
@@ -68,19 +67,35 @@ public:
     NavigationSpy &navigation() { return *m_spy; }
 
 private:
-    std::unique_ptr<Config> m_config;
-    std::optional<Config::Scope> m_configInForce;
-    std::unique_ptr<Clock> m_clock;
-    std::optional<Clock::Scope> m_clockInForce;
-    std::unique_ptr<Navigation> m_navigation;
-    std::optional<Navigation::Scope> m_navigationInForce;
+    // One service object, in force while it is held here. Putting another in force first takes
+    // this one out, so each scope restores what it found.
+    template<typename T>
+    class Held
+    {
+    public:
+        T &put(std::unique_ptr<T> object)
+        {
+            m_scope.reset();
+            m_scope.emplace(object.get());
+            m_object = std::move(object);
+            return *m_object;
+        }
+        T &operator*() const { return *m_object; }
+        T *get() const { return m_object.get(); }
+
+    private:
+        std::unique_ptr<T> m_object;
+        std::optional<typename T::Scope> m_scope; // declared last: out of force before deletion
+    };
+
+    // In the order they come into force; they go in the reverse order.
+    Held<Config> m_config;
+    Held<Clock> m_clock;
+    Held<Navigation> m_navigation;
     std::unique_ptr<NavigationSpy> m_spy;
-    std::unique_ptr<Theme> m_theme;
-    std::optional<Theme::Scope> m_themeInForce;
-    std::unique_ptr<AppSettings> m_settings;
-    std::optional<AppSettings::Scope> m_settingsInForce;
-    std::unique_ptr<SessionStore> m_session;
-    std::optional<SessionStore::Scope> m_sessionInForce;
+    Held<Theme> m_theme;
+    Held<AppSettings> m_settings;
+    Held<SessionStore> m_session;
 };
 
 }
