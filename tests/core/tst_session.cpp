@@ -131,6 +131,27 @@ private slots:
 
     // A login of that age, stored, then loaded: valid ones are held and kept, lapsed ones are
     // deleted from the store at once.
+    // Start-up begins the read of the stored login; the first check takes that read over rather
+    // than reading again, and later checks read the store anew.
+    void firstCheckTakesOverTheStartUpRead()
+    {
+        writeStore(login(SessionStore::timestampText(m_program->clock().now())));
+        SessionStore &session = m_program->session();
+        QPromise<Result<Done>> startUpRead;
+        startUpRead.start();
+        session.shareLoad(startUpRead.future());
+
+        const Future<Done> first = session.takeLoad();
+        QVERIFY(!first.isFinished()); // the shared read, still under way
+        startUpRead.addResult(Result<Done>(Done {}));
+        startUpRead.finish();
+        QVERIFY(first.isFinished());
+        QVERIFY(!session.hasToken()); // nothing was read by the check itself
+
+        QVERIFY(await(session.takeLoad()).ok());
+        QVERIFY(session.isLoggedIn()); // the second check read the store
+    }
+
     void loadByAge_data()
     {
         QTest::addColumn<qint64>("ageMs");
