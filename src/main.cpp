@@ -1,4 +1,5 @@
 #include "Config.h"
+#include "Durations.h"
 #include "Result.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
@@ -31,10 +32,6 @@ void mark(const char *step)
     qCInfo(lcTimeline, "%7.1f ms  %s", double(s_sinceMain.nsecsElapsed()) / 1e6, step);
 }
 
-// All of start-up's waits on the secure store share one limit. A store that neither answers nor
-// fails (a keyring service that D-Bus tries and fails to start takes 25 s to give up) must not
-// hold the program back: past the limit it counts as unreachable.
-constexpr int kStoreStartLimitMs = 5000;
 
 // Runs the event loop until `future` completes or `deadline` passes.
 template<typename T>
@@ -89,7 +86,10 @@ int main(int argc, char *argv[])
     // The five settings decide the first frame's colours, so they are read before it; the views'
     // compilation takes longer anyway. An unreachable store means this run keeps everything in
     // memory only.
-    const QDeadlineTimer storeDeadline(kStoreStartLimitMs);
+    // All of start-up's waits on the secure store share one limit. A store that neither answers nor
+    // fails (a keyring service that D-Bus tries and fails to start takes 25 s to give up) must not
+    // hold the program back: past the limit it counts as unreachable.
+    const QDeadlineTimer storeDeadline(Durations::StoreStartLimit);
     const Result<SettingsValues> loaded = awaitUntil(SettingsStore::load(), storeDeadline);
     const bool storeUnavailable = !loaded.ok();
     if (storeUnavailable)

@@ -8,6 +8,7 @@ inline constexpr qint64 SessionLifetime = 20LL * 24 * 60 * 60 * 1000; // a store
 inline constexpr int AccountCallTimeout = 15'000;
 inline constexpr int TitleRequestTimeout = 20'000;
 inline constexpr int StartCheckTimeout = 5'000; // website and update manifest, each
+inline constexpr int StoreStartLimit = 5'000; // all of start-up's waits on the secure store together
 inline constexpr int ThemeAnimation = 200;
 inline constexpr int PageSlide = 300;
 inline constexpr int SnackBar = 4'000;
