@@ -8,17 +8,17 @@ Item {
 
     // Set when this screen replaces one whose session check failed.
     property bool restarted: false
-    readonly property StartScreenModel model: model
+    readonly property StartScreenModel model: startModel
 
     StartScreenModel {
-        id: model
+        id: startModel
         restarted: screen.restarted
         onAuthRejected: message => Dialogs.confirm(screen, "خطای احراز هویت", message,
                                                    [{ "text": "تایید", "value": true }], false,
-                                                   function() { model.authDialogClosed() })
+                                                   function() { startModel.authDialogClosed() })
     }
 
-    Component.onCompleted: model.begin()
+    Component.onCompleted: startModel.begin()
 
     Item {
         id: area
@@ -51,14 +51,14 @@ Item {
                     NumberAnimation {
                         from: 0.95
                         to: 1.05
-                        duration: model.pulseDuration
+                        duration: startModel.pulseDuration
                         easing.type: Easing.Bezier
                         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                     }
                     NumberAnimation {
                         from: 1.05
                         to: 0.95
-                        duration: model.pulseDuration
+                        duration: startModel.pulseDuration
                         easing.type: Easing.Bezier
                         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                     }
@@ -73,7 +73,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: model.statusText
+                text: startModel.statusText
                 font.family: Theme.bodyFamily
                 font.pixelSize: 16
                 color: Theme.onSurface
@@ -86,12 +86,12 @@ Item {
             Item {
                 id: action
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: model.checking ? progress.width : retry.implicitWidth
-                height: model.checking ? progress.height : retry.implicitHeight
+                width: startModel.checking ? progress.width : retry.implicitWidth
+                height: startModel.checking ? progress.height : retry.implicitHeight
 
                 LinearProgress {
                     id: progress
-                    visible: model.checking
+                    visible: startModel.checking
                     indeterminate: true
                     width: 250
                     barColor: Theme.primary
@@ -99,9 +99,9 @@ Item {
                 }
                 TonalButton {
                     id: retry
-                    visible: !model.checking
+                    visible: !startModel.checking
                     text: "بررسی مجدد"
-                    onClicked: model.startCheck()
+                    onClicked: startModel.startCheck()
                 }
             }
 
@@ -111,7 +111,7 @@ Item {
                 id: version
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: "نسخه " + model.versionText
+                text: "نسخه " + startModel.versionText
                 font.family: Theme.bodyFamily
                 font.pixelSize: 14
                 color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)

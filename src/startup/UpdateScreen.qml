@@ -12,10 +12,10 @@ Item {
     property string sha256
 
     readonly property bool refusesPop: true
-    readonly property UpdateScreenModel model: model
+    readonly property UpdateScreenModel model: updateModel
 
     UpdateScreenModel {
-        id: model
+        id: updateModel
         updateText: screen.updateText
         installerUrl: screen.installerUrl
         sha256: screen.sha256
@@ -65,7 +65,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: model.updateText
+            text: updateModel.updateText
             font.family: Theme.bodyFamily
             font.pixelSize: 14
             color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.8)
@@ -78,30 +78,30 @@ Item {
         Item {
             id: action
             width: parent.width
-            height: model.downloading ? progressRow.height : button.implicitHeight
+            height: updateModel.downloading ? progressRow.height : button.implicitHeight
 
             FilledButton {
                 id: button
-                visible: !model.downloading
+                visible: !updateModel.downloading
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: model.downloaded ? "اجرای نصب‌کننده" : "دانلود"
-                iconName: model.downloaded ? "install_desktop" : "download"
+                text: updateModel.downloaded ? "اجرای نصب‌کننده" : "دانلود"
+                iconName: updateModel.downloaded ? "install_desktop" : "download"
                 radius: 30
                 horizontalPadding: 40
                 verticalPadding: 15
-                onClicked: model.downloaded ? model.runInstaller() : model.download()
+                onClicked: updateModel.downloaded ? updateModel.runInstaller() : updateModel.download()
             }
 
             Column {
                 id: progressRow
-                visible: model.downloading
+                visible: updateModel.downloading
                 width: parent.width
 
                 LinearProgress {
                     width: parent.width
                     height: 10
                     radius: 5
-                    value: model.progress
+                    value: updateModel.progress
                     barColor: Theme.primary
                 }
                 Item { width: 1; height: 8 }
@@ -109,7 +109,7 @@ Item {
                     objectName: "progressText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: model.progressText
+                    text: updateModel.progressText
                     font.family: Theme.bodyFamily
                     font.pixelSize: 14
                     color: Theme.onSurface
@@ -125,7 +125,7 @@ Item {
             id: retry
             anchors.horizontalCenter: parent.horizontalCenter
             text: "بررسی مجدد"
-            onClicked: model.checkAgain()
+            onClicked: updateModel.checkAgain()
         }
 
         Item { width: 1; height: column.flexible * 2 }
