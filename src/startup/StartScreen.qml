@@ -35,15 +35,14 @@ Item {
 
             Item { width: 1; height: area.flexible }
 
-            Text {
+            AppText {
                 id: title
                 objectName: "startTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "زوروان"
-                font.family: Theme.titleFamily
-                font.pixelSize: 70
-                font.weight: 700
+                font: Theme.wordmarkLarge
                 color: Theme.primary
+                heading: true
                 transformOrigin: Item.Center
 
                 SequentialAnimation on scale {
@@ -67,18 +66,14 @@ Item {
 
             Item { width: 1; height: area.flexible }
 
-            Text {
+            AppText {
                 id: status
                 objectName: "startStatus"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: startModel.statusText
-                font.family: Theme.bodyFamily
-                font.pixelSize: 16
-                color: Theme.onSurface
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                font: Theme.bodyLarge
             }
 
             Item { width: 1; height: 16 }
@@ -95,7 +90,7 @@ Item {
                     indeterminate: true
                     width: 250
                     barColor: Theme.primary
-                    trackColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
+                    trackColor: Theme.primaryTrack
                 }
                 TonalButton {
                     id: retry
@@ -107,16 +102,12 @@ Item {
 
             Item { width: 1; height: 10 }
 
-            Text {
+            AppText {
                 id: version
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: "نسخه " + startModel.versionText
-                font.family: Theme.bodyFamily
-                font.pixelSize: 14
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                color: Theme.onSurfaceMuted
             }
 
             Item { width: 1; height: 40 }

@@ -33,44 +33,37 @@ Item {
 
         Item { width: 1; height: column.flexible * 2 }
 
-        Text {
+        AppText {
             id: title
             anchors.horizontalCenter: parent.horizontalCenter
             text: "زوروان"
-            font.family: Theme.titleFamily
-            font.pixelSize: 55
-            font.weight: 700
+            font: Theme.wordmarkMedium
             color: Theme.primary
+            heading: true
         }
 
         Item { width: 1; height: 30 }
 
-        Text {
+        AppText {
             id: headline
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "آپدیت جدید در دسترس است!"
-            font.family: Theme.bodyFamily
-            font.pixelSize: 20
-            font.weight: 600
-            color: Theme.onSurface
+            font: Theme.titleEmphasized
+            heading: true
         }
 
         Item { width: 1; height: 20 }
 
-        Text {
+        AppText {
             id: details
             objectName: "updateDetails"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: updateModel.updateText
-            font.family: Theme.bodyFamily
-            font.pixelSize: 14
-            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.8)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            color: Theme.onSurfaceSupporting
         }
 
         Item { width: 1; height: column.flexible }
@@ -105,16 +98,11 @@ Item {
                     barColor: Theme.primary
                 }
                 Item { width: 1; height: 8 }
-                Text {
+                AppText {
                     objectName: "progressText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: updateModel.progressText
-                    font.family: Theme.bodyFamily
-                    font.pixelSize: 14
-                    color: Theme.onSurface
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
             }
         }
