@@ -3,12 +3,12 @@ import Zorvane
 
 // The log-in side of the welcome screen.
 Item {
-    Text {
+    AppText {
         anchors.top: parent.top
         anchors.topMargin: 32
         anchors.horizontalCenter: parent.horizontalCenter
         text: "ورود"
         font: Theme.headlineSmall
-        color: Theme.onSurface
+        heading: true
     }
 }

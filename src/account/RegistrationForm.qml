@@ -3,12 +3,12 @@ import Zorvane
 
 // The registration side of the welcome screen.
 Item {
-    Text {
+    AppText {
         anchors.top: parent.top
         anchors.topMargin: 32
         anchors.horizontalCenter: parent.horizontalCenter
         text: "ثبت‌نام"
         font: Theme.headlineSmall
-        color: Theme.onSurface
+        heading: true
     }
 }

@@ -33,7 +33,7 @@ Popup {
     width: Math.min(parent ? parent.width - 48 : 560, 560)
     padding: 0
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+    Overlay.modal: Rectangle { color: Theme.modalScrim }
     background: Item { }
 
     onOpened: Dialogs.openCount++
@@ -86,9 +86,9 @@ Popup {
             anchors.fill: parent
             radius: 24
             antialiasing: true
-            color: Qt.rgba(Theme.surfaceContainer.r, Theme.surfaceContainer.g, Theme.surfaceContainer.b, 0.85)
+            color: Theme.frostedSurface
             border.width: 1
-            border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.1)
+            border.color: Theme.frostedOutline
         }
 
         ColumnLayout {
@@ -97,19 +97,18 @@ Popup {
             anchors.margins: 20
             spacing: 0
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: dialog.title
                 font: Theme.titleLarge
-                color: Theme.onSurface
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
+                heading: true
             }
             Item { implicitHeight: 16 }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: dialog.message
-                font: Theme.bodyMedium
                 color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap

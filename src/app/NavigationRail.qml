@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
 import QtQuick.Layouts
 import Zorvane
 
@@ -29,7 +30,8 @@ Rectangle {
 
         Repeater {
             model: rail.destinations
-            delegate: Item {
+            // A destination is a button, so Tab reaches it and Space or Enter chooses it.
+            delegate: T.AbstractButton {
                 id: destination
                 required property var modelData
                 required property int index
@@ -38,6 +40,9 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: 80
                 implicitHeight: 56
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                text: modelData.label
 
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
@@ -47,43 +52,50 @@ Rectangle {
                 Accessible.checked: selected
                 Accessible.onPressAction: rail.chosen(index)
 
-                Rectangle {
-                    id: indicator
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 0
-                    width: 56
-                    height: 32
-                    radius: 16
-                    color: destination.selected ? Theme.secondaryContainer : "transparent"
+                onClicked: rail.chosen(index)
+                Keys.onReturnPressed: event => { if (!event.isAutoRepeat) destination.clicked() }
+                Keys.onEnterPressed: event => { if (!event.isAutoRepeat) destination.clicked() }
+
+                background: null
+                contentItem: Item {
                     Rectangle {
-                        anchors.fill: parent
-                        radius: parent.radius
-                        color: Theme.onSurface
-                        opacity: area.pressed ? 0.12 : area.containsMouse ? 0.08 : 0
+                        id: indicator
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 0
+                        width: 56
+                        height: 32
+                        radius: 16
+                        color: destination.selected ? Theme.secondaryContainer : "transparent"
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: Theme.onSurface
+                            opacity: destination.pressed ? Theme.pressedOpacity
+                                   : destination.visualFocus ? Theme.focusOpacity
+                                   : destination.hovered ? Theme.hoverOpacity : 0
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            name: destination.modelData.icon
+                            filled: destination.selected
+                            color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                        }
+                        FocusRing {
+                            targetRadius: parent.radius
+                            shown: destination.visualFocus
+                        }
                     }
-                    Icon {
-                        anchors.centerIn: parent
-                        name: destination.modelData.icon
-                        filled: destination.selected
-                        color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                    AppText {
+                        anchors.top: indicator.bottom
+                        anchors.topMargin: 4
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: destination.modelData.label
+                        font: Theme.labelMedium
+                        color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                        Accessible.ignored: true // the destination itself carries this label as its name
                     }
                 }
-                Text {
-                    anchors.top: indicator.bottom
-                    anchors.topMargin: 4
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: destination.modelData.label
-                    font: Theme.labelMedium
-                    color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
-                    Accessible.ignored: true
-                }
-                MouseArea {
-                    id: area
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: rail.chosen(destination.index)
-                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
 

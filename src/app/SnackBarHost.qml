@@ -23,7 +23,7 @@ Rectangle {
     // Moved on after this change settles, not inside it.
     onOwnerGoneChanged: if (ownerGone) Qt.callLater(SnackBars.next)
 
-    Text {
+    AppText {
         id: label
         anchors.fill: parent
         anchors.leftMargin: 16
@@ -33,8 +33,7 @@ Rectangle {
         wrapMode: Text.Wrap
         text: SnackBars.currentText
         color: Theme.inverseOnSurface
-        font.family: Theme.bodyFamily
-        font.pixelSize: 14
+        Accessible.ignored: true // the bar is announced as an alert with this very text
     }
 
     Timer {

@@ -8,17 +8,17 @@ Item {
 
     // Set when this screen replaces one whose session check failed.
     property bool restarted: false
-    readonly property StartScreenModel model: model
+    readonly property StartScreenModel model: startModel
 
     StartScreenModel {
-        id: model
+        id: startModel
         restarted: screen.restarted
         onAuthRejected: message => Dialogs.confirm(screen, "خطای احراز هویت", message,
                                                    [{ "text": "تایید", "value": true }], false,
-                                                   function() { model.authDialogClosed() })
+                                                   function() { startModel.authDialogClosed() })
     }
 
-    Component.onCompleted: model.begin()
+    Component.onCompleted: startModel.begin()
 
     Item {
         id: area
@@ -35,15 +35,14 @@ Item {
 
             Item { width: 1; height: area.flexible }
 
-            Text {
+            AppText {
                 id: title
                 objectName: "startTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "زوروان"
-                font.family: Theme.titleFamily
-                font.pixelSize: 70
-                font.weight: 700
+                font: Theme.wordmarkLarge
                 color: Theme.primary
+                heading: true
                 transformOrigin: Item.Center
 
                 SequentialAnimation on scale {
@@ -51,14 +50,14 @@ Item {
                     NumberAnimation {
                         from: 0.95
                         to: 1.05
-                        duration: model.pulseDuration
+                        duration: startModel.pulseDuration
                         easing.type: Easing.Bezier
                         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                     }
                     NumberAnimation {
                         from: 1.05
                         to: 0.95
-                        duration: model.pulseDuration
+                        duration: startModel.pulseDuration
                         easing.type: Easing.Bezier
                         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                     }
@@ -67,18 +66,14 @@ Item {
 
             Item { width: 1; height: area.flexible }
 
-            Text {
+            AppText {
                 id: status
                 objectName: "startStatus"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: model.statusText
-                font.family: Theme.bodyFamily
-                font.pixelSize: 16
-                color: Theme.onSurface
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                text: startModel.statusText
+                font: Theme.bodyLarge
             }
 
             Item { width: 1; height: 16 }
@@ -86,37 +81,33 @@ Item {
             Item {
                 id: action
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: model.checking ? progress.width : retry.implicitWidth
-                height: model.checking ? progress.height : retry.implicitHeight
+                width: startModel.checking ? progress.width : retry.implicitWidth
+                height: startModel.checking ? progress.height : retry.implicitHeight
 
                 LinearProgress {
                     id: progress
-                    visible: model.checking
+                    visible: startModel.checking
                     indeterminate: true
                     width: 250
                     barColor: Theme.primary
-                    trackColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
+                    trackColor: Theme.primaryTrack
                 }
                 TonalButton {
                     id: retry
-                    visible: !model.checking
+                    visible: !startModel.checking
                     text: "بررسی مجدد"
-                    onClicked: model.startCheck()
+                    onClicked: startModel.startCheck()
                 }
             }
 
             Item { width: 1; height: 10 }
 
-            Text {
+            AppText {
                 id: version
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: "نسخه " + model.versionText
-                font.family: Theme.bodyFamily
-                font.pixelSize: 14
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                text: "نسخه " + startModel.versionText
+                color: Theme.onSurfaceMuted
             }
 
             Item { width: 1; height: 40 }

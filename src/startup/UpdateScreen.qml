@@ -12,10 +12,10 @@ Item {
     property string sha256
 
     readonly property bool refusesPop: true
-    readonly property UpdateScreenModel model: model
+    readonly property UpdateScreenModel model: updateModel
 
     UpdateScreenModel {
-        id: model
+        id: updateModel
         updateText: screen.updateText
         installerUrl: screen.installerUrl
         sha256: screen.sha256
@@ -33,44 +33,37 @@ Item {
 
         Item { width: 1; height: column.flexible * 2 }
 
-        Text {
+        AppText {
             id: title
             anchors.horizontalCenter: parent.horizontalCenter
             text: "زوروان"
-            font.family: Theme.titleFamily
-            font.pixelSize: 55
-            font.weight: 700
+            font: Theme.wordmarkMedium
             color: Theme.primary
+            heading: true
         }
 
         Item { width: 1; height: 30 }
 
-        Text {
+        AppText {
             id: headline
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "آپدیت جدید در دسترس است!"
-            font.family: Theme.bodyFamily
-            font.pixelSize: 20
-            font.weight: 600
-            color: Theme.onSurface
+            font: Theme.titleEmphasized
+            heading: true
         }
 
         Item { width: 1; height: 20 }
 
-        Text {
+        AppText {
             id: details
             objectName: "updateDetails"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: model.updateText
-            font.family: Theme.bodyFamily
-            font.pixelSize: 14
-            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.8)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            text: updateModel.updateText
+            color: Theme.onSurfaceSupporting
         }
 
         Item { width: 1; height: column.flexible }
@@ -78,43 +71,38 @@ Item {
         Item {
             id: action
             width: parent.width
-            height: model.downloading ? progressRow.height : button.implicitHeight
+            height: updateModel.downloading ? progressRow.height : button.implicitHeight
 
             FilledButton {
                 id: button
-                visible: !model.downloading
+                visible: !updateModel.downloading
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: model.downloaded ? "اجرای نصب‌کننده" : "دانلود"
-                iconName: model.downloaded ? "install_desktop" : "download"
+                text: updateModel.downloaded ? "اجرای نصب‌کننده" : "دانلود"
+                iconName: updateModel.downloaded ? "install_desktop" : "download"
                 radius: 30
                 horizontalPadding: 40
                 verticalPadding: 15
-                onClicked: model.downloaded ? model.runInstaller() : model.download()
+                onClicked: updateModel.downloaded ? updateModel.runInstaller() : updateModel.download()
             }
 
             Column {
                 id: progressRow
-                visible: model.downloading
+                visible: updateModel.downloading
                 width: parent.width
 
                 LinearProgress {
                     width: parent.width
                     height: 10
                     radius: 5
-                    value: model.progress
+                    value: updateModel.progress
                     barColor: Theme.primary
                 }
                 Item { width: 1; height: 8 }
-                Text {
+                AppText {
                     objectName: "progressText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: model.progressText
-                    font.family: Theme.bodyFamily
-                    font.pixelSize: 14
-                    color: Theme.onSurface
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    text: updateModel.progressText
                 }
             }
         }
@@ -125,7 +113,7 @@ Item {
             id: retry
             anchors.horizontalCenter: parent.horizontalCenter
             text: "بررسی مجدد"
-            onClicked: model.checkAgain()
+            onClicked: updateModel.checkAgain()
         }
 
         Item { width: 1; height: column.flexible * 2 }

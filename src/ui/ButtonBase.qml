@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic as T
 import Zorvane
 
 // The look shared by our buttons: a pill with a state layer, an optional leading icon and a label.
-// Screen readers activate it through its press action (Qt 6.4 does not wire that by itself).
+// Screen readers activate it through its press action (Qt 6.4 does not wire that by itself); the
+// keyboard through Space, as every Qt button, and Enter, which users expect of a focused button.
 T.Button {
     id: control
 
@@ -16,15 +17,16 @@ T.Button {
     horizontalPadding: iconName !== "" ? 16 : 24
     verticalPadding: 10
     spacing: 8
-    font.family: Theme.bodyFamily
-    font.pixelSize: 14
-    font.weight: Font.Medium
+    font: Theme.labelLarge
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: control.clicked()
+
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -41,12 +43,13 @@ T.Button {
                 color: label.color
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            AppText {
                 id: label
                 text: control.text
                 font: control.font
-                color: control.enabled ? control.labelColor : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                color: control.enabled ? control.labelColor : Theme.onSurfaceDisabled
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true // the button itself carries this text as its name
             }
         }
     }
@@ -55,15 +58,21 @@ T.Button {
         implicitHeight: 40
         implicitWidth: 64
         radius: control.radius
-        color: control.enabled || control.fillColor.a === 0 ? control.fillColor
-                                                           : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+        color: control.enabled || control.fillColor.a === 0 ? control.fillColor : Theme.surfaceDisabled
         border.width: control.borderColor.a > 0 ? 1 : 0
         border.color: control.borderColor
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
             color: control.labelColor
-            opacity: !control.enabled ? 0 : control.down ? 0.12 : (control.hovered || control.visualFocus) ? 0.08 : 0
+            opacity: !control.enabled ? 0
+                   : control.down ? Theme.pressedOpacity
+                   : control.visualFocus ? Theme.focusOpacity
+                   : control.hovered ? Theme.hoverOpacity : 0
+        }
+        FocusRing {
+            targetRadius: parent.radius
+            shown: control.visualFocus
         }
     }
 }

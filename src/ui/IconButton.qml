@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import Zorvane
 
-// A round icon button; its tooltip is also its accessible name.
+// A round icon button; its tooltip is also its accessible name, since the glyph says nothing to a
+// screen reader. Space and Enter press it, as they do our other buttons.
 T.ToolButton {
     id: control
 
@@ -21,6 +22,9 @@ T.ToolButton {
     Accessible.name: tooltip
     Accessible.onPressAction: control.clicked()
 
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+
     T.ToolTip.visible: hovered && tooltip !== ""
     T.ToolTip.text: tooltip
     T.ToolTip.delay: 600
@@ -31,9 +35,18 @@ T.ToolButton {
         size: control.iconSize
         color: control.iconColor
     }
-    background: Rectangle {
-        radius: width / 2
-        color: control.iconColor
-        opacity: control.down ? 0.12 : (control.hovered || control.visualFocus) ? 0.08 : 0
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: control.iconColor
+            opacity: control.down ? Theme.pressedOpacity
+                   : control.visualFocus ? Theme.focusOpacity
+                   : control.hovered ? Theme.hoverOpacity : 0
+        }
+        FocusRing {
+            targetRadius: parent.width / 2
+            shown: control.visualFocus
+        }
     }
 }

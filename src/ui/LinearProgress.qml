@@ -8,7 +8,7 @@ Item {
     property bool indeterminate: false
     property real value: 0
     property color barColor: Theme.primary
-    property color trackColor: Qt.rgba(barColor.r, barColor.g, barColor.b, 0.2)
+    property color trackColor: Theme.primaryTrack
     property real radius: height / 2
 
     implicitWidth: 250

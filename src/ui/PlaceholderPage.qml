@@ -20,6 +20,6 @@ Rectangle {
         anchors.centerIn: parent
         name: page.iconName
         size: 96
-        color: Qt.rgba(Theme.onSurfaceVariant.r, Theme.onSurfaceVariant.g, Theme.onSurfaceVariant.b, 0.3)
+        color: Theme.onSurfaceVariantFaint
     }
 }

@@ -62,3 +62,16 @@ QFont Theme::typeScale(int pixelSize, int weight)
     return font;
 }
 
+QFont Theme::wordmark(int pixelSize)
+{
+    QFont font(titleFamily());
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QColor Theme::withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}

@@ -55,6 +55,18 @@ class Theme : public QObject, public ProgramWide<Theme>
     Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY colorsChanged)
     Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY colorsChanged)
     Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY colorsChanged)
+    // Derived roles: the scheme's colours at the opacities Material gives their uses, so views
+    // never mix translucent colours of their own.
+    Q_PROPERTY(QColor onSurfaceDisabled READ onSurfaceDisabled NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceDisabled READ surfaceDisabled NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurfaceMuted READ onSurfaceMuted NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurfaceSupporting READ onSurfaceSupporting NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurfaceVariantFaint READ onSurfaceVariantFaint NOTIFY colorsChanged)
+    Q_PROPERTY(QColor primaryTrack READ primaryTrack NOTIFY colorsChanged)
+    Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY colorsChanged)
+    Q_PROPERTY(QColor frostedSurface READ frostedSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor frostedOutline READ frostedOutline NOTIFY colorsChanged)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY colorsChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(QString bodyFamily READ bodyFamily CONSTANT)
     Q_PROPERTY(QString titleFamily READ titleFamily CONSTANT)
@@ -78,6 +90,18 @@ class Theme : public QObject, public ProgramWide<Theme>
     Q_PROPERTY(QFont labelLarge READ labelLarge CONSTANT)
     Q_PROPERTY(QFont labelMedium READ labelMedium CONSTANT)
     Q_PROPERTY(QFont labelSmall READ labelSmall CONSTANT)
+    // The announcement line of a screen: between titleLarge and headlineSmall, heavier than both.
+    Q_PROPERTY(QFont titleEmphasized READ titleEmphasized CONSTANT)
+    // The program's name drawn as its word mark, in the display face.
+    Q_PROPERTY(QFont wordmarkLarge READ wordmarkLarge CONSTANT)
+    Q_PROPERTY(QFont wordmarkMedium READ wordmarkMedium CONSTANT)
+    // State layers over a control while hovered, focused or pressed.
+    Q_PROPERTY(qreal hoverOpacity READ hoverOpacity CONSTANT)
+    Q_PROPERTY(qreal focusOpacity READ focusOpacity CONSTANT)
+    Q_PROPERTY(qreal pressedOpacity READ pressedOpacity CONSTANT)
+    // The keyboard focus ring: its stroke and its gap from the control's edge.
+    Q_PROPERTY(int focusRingWidth READ focusRingWidth CONSTANT)
+    Q_PROPERTY(int focusRingOffset READ focusRingOffset CONSTANT)
 
 public:
     static constexpr int RoleCount = int(zcolor::kRoleCount);
@@ -127,6 +151,16 @@ public:
     QColor surfaceContainer() const { return m_shown[34]; }
     QColor surfaceContainerHigh() const { return m_shown[35]; }
     QColor surfaceContainerHighest() const { return m_shown[36]; }
+    QColor onSurfaceDisabled() const { return withAlpha(onSurface(), 0.38); }
+    QColor surfaceDisabled() const { return withAlpha(onSurface(), 0.12); }
+    QColor onSurfaceMuted() const { return withAlpha(onSurface(), 0.6); }
+    QColor onSurfaceSupporting() const { return withAlpha(onSurface(), 0.8); }
+    QColor onSurfaceVariantFaint() const { return withAlpha(onSurfaceVariant(), 0.3); }
+    QColor primaryTrack() const { return withAlpha(primary(), 0.2); }
+    QColor modalScrim() const { return withAlpha(scrim(), 0.3); }
+    QColor frostedSurface() const { return withAlpha(surfaceContainer(), 0.85); }
+    QColor frostedOutline() const { return withAlpha(onSurface(), 0.1); }
+    QColor focusRing() const { return secondary(); }
     bool dark() const { return m_dark; }
 
     static QString bodyFamily() { return QStringLiteral("yekan"); }
@@ -150,6 +184,14 @@ public:
     static QFont labelLarge() { return typeScale(14, 500); }
     static QFont labelMedium() { return typeScale(12, 500); }
     static QFont labelSmall() { return typeScale(11, 500); }
+    static QFont titleEmphasized() { return typeScale(20, 600); }
+    static QFont wordmarkLarge() { return wordmark(70); }
+    static QFont wordmarkMedium() { return wordmark(55); }
+    static qreal hoverOpacity() { return 0.08; }
+    static qreal focusOpacity() { return 0.12; }
+    static qreal pressedOpacity() { return 0.12; }
+    static int focusRingWidth() { return 3; }
+    static int focusRingOffset() { return 2; }
 
 
 signals:
@@ -158,6 +200,8 @@ signals:
 
 private:
     static QFont typeScale(int pixelSize, int weight);
+    static QFont wordmark(int pixelSize);
+    static QColor withAlpha(QColor color, double alpha);
 
     std::array<QColor, RoleCount> m_from {};
     std::array<QColor, RoleCount> m_target {};

@@ -11,14 +11,12 @@ Rectangle {
     implicitHeight: 64
     color: Theme.surface
 
-    Text {
+    AppText {
         id: label
         anchors.centerIn: parent
         text: bar.title
         font: Theme.titleLarge
-        color: Theme.onSurface
         horizontalAlignment: Text.AlignHCenter
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
+        heading: true
     }
 }

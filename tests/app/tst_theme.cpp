@@ -144,6 +144,42 @@ private slots:
         QCOMPARE(theme.property("onErrorContainer").value<QColor>().rgba(), dark.role("onErrorContainer"));
     }
 
+    // Derived roles are a scheme role at a fixed opacity; they follow a change of scheme and
+    // notify with the roles, so every binding on them re-themes too.
+    void derivedRolesFollowTheScheme_data()
+    {
+        QTest::addColumn<QString>("derived");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("disabled content") << "onSurfaceDisabled" << "onSurface" << 0.38;
+        QTest::newRow("disabled container") << "surfaceDisabled" << "onSurface" << 0.12;
+        QTest::newRow("muted text") << "onSurfaceMuted" << "onSurface" << 0.6;
+        QTest::newRow("supporting text") << "onSurfaceSupporting" << "onSurface" << 0.8;
+        QTest::newRow("faint glyph") << "onSurfaceVariantFaint" << "onSurfaceVariant" << 0.3;
+        QTest::newRow("progress track") << "primaryTrack" << "primary" << 0.2;
+        QTest::newRow("modal scrim") << "modalScrim" << "scrim" << 0.3;
+        QTest::newRow("frosted panel") << "frostedSurface" << "surfaceContainer" << 0.85;
+        QTest::newRow("frosted outline") << "frostedOutline" << "onSurface" << 0.1;
+        QTest::newRow("focus ring") << "focusRing" << "secondary" << 1.0;
+    }
+    void derivedRolesFollowTheScheme()
+    {
+        QFETCH(QString, derived);
+        QFETCH(QString, base);
+        QFETCH(double, opacity);
+        Theme theme;
+        const QMetaProperty property = theme.metaObject()->property(theme.metaObject()->indexOfProperty(qPrintable(derived)));
+        QVERIFY(property.isValid());
+        QCOMPARE(property.notifySignal(), QMetaMethod::fromSignal(&Theme::colorsChanged));
+        for (const auto &[seed, dark] : { std::pair { 0xFFEF5350u, false }, std::pair { 0xFF1976D2u, true } }) {
+            const auto scheme = zcolor::tonalSpotScheme(seed, dark);
+            theme.show(scheme, dark, false);
+            const QColor color = property.read(&theme).value<QColor>();
+            QCOMPARE(color.rgb(), QColor::fromRgba(scheme.role(base.toStdString())).rgb());
+            QCOMPARE(qRound(color.alphaF() * 100), qRound(opacity * 100));
+        }
+    }
+
     // Settings changes re-theme at once through the controller.
     void controllerFollowsSettings()
     {

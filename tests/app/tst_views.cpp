@@ -1,6 +1,5 @@
 #include "UiTestSupport.h"
 
-#include <QDirIterator>
 #include <QMetaEnum>
 #include <QTest>
 
@@ -17,16 +16,7 @@ private slots:
     void loadsWithoutWarnings_data()
     {
         QTest::addColumn<QString>("view");
-        // Singletons, the window itself and popups are exercised through the screens that use them.
-        const QStringList notPages = { "RootApp", "Icons", "SnackBars", "Dialogs", "ConfirmDialog" };
-        QDirIterator it(":/Zorvane", { "*.qml" });
-        QStringList views;
-        while (it.hasNext()) {
-            const QString name = QFileInfo(it.next()).baseName();
-            if (!notPages.contains(name))
-                views.append(name);
-        }
-        views.sort();
+        const QStringList views = viewNames();
         QVERIFY(views.contains("MainShell"));
         for (const QString &view : views)
             QTest::newRow(qPrintable(view)) << view;

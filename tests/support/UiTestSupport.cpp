@@ -4,6 +4,8 @@
 #include "app/StartUp.h"
 
 #include <QAccessible>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQuickStyle>
@@ -87,6 +89,20 @@ void WarningCollector::clear()
     s_warnings.clear();
 }
 
+QStringList viewNames()
+{
+    const QStringList notPages = { "RootApp", "Icons", "SnackBars", "Dialogs", "ConfirmDialog" };
+    QDirIterator it(":/Zorvane", { "*.qml" });
+    QStringList views;
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).baseName();
+        if (!notPages.contains(name))
+            views.append(name);
+    }
+    views.sort();
+    return views;
+}
+
 std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen)
 {
     return loadView(Screen::viewName(screen.screen), screen.properties);
@@ -147,6 +163,15 @@ QStringList accessibleNames(QWindow *window)
         return false;
     });
     return names;
+}
+
+void visitAccessible(QWindow *window, const std::function<void(QAccessibleInterface *)> &visit)
+{
+    walk(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface *node) {
+        if (node->isValid())
+            visit(node);
+        return false;
+    });
 }
 
 bool pressAccessible(QWindow *window, const QString &name)

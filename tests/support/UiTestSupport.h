@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Loading real views in tests: the program-wide objects, fonts and style that main() sets up,
@@ -29,6 +30,10 @@ public:
     void clear();
 };
 
+// Every view of the program by name, each loadable as a first screen: the singletons, the window
+// itself and popups are left out (they are exercised through the screens that use them).
+QStringList viewNames();
+
 // Loads RootApp with `screen` as its first screen; nullptr when it failed to load.
 std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen);
 // The same with any view as the first screen, named by its file (pages and forms too).
@@ -39,6 +44,8 @@ QQuickItem *currentScreen(QQmlApplicationEngine &engine);
 // The accessible object named `name` under `window`, or nullptr.
 QAccessibleInterface *findAccessible(QWindow *window, const QString &name);
 QStringList accessibleNames(QWindow *window);
+// Calls `visit` for every node of the window's accessibility tree, hidden ones included.
+void visitAccessible(QWindow *window, const std::function<void(QAccessibleInterface *)> &visit);
 // Triggers the press action of the control named `name`; false when there is none.
 bool pressAccessible(QWindow *window, const QString &name);
 

@@ -1,0 +1,387 @@
+#include "ProgramFixture.h"
+#include "SessionStore.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace UiTestSupport;
+
+namespace {
+
+// The dialog row: the exit question over the welcome screen, opened as the back key opens it.
+const QString kDialog = QStringLiteral("ConfirmDialog");
+const QString kExitTitle = QStringLiteral("خروج از برنامه");
+
+// Screens that change on their own just after they open: what shows once they have settled.
+// The start screen fails its check at once (the catalogue's port is closed) and offers a retry.
+const QHash<QString, QString> kSettledOn
+    = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") } };
+
+// A screen reader can operate a node when it offers a press action, or type into it.
+bool isControl(QAccessibleInterface *node)
+{
+    if (node->role() == QAccessible::EditableText)
+        return true;
+    QAccessibleActionInterface *actions = node->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// Qt creates an item's Accessible attached object on first use, as a child QObject of the item.
+bool ignoredByScreenReaders(QQuickItem *item)
+{
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child->property("ignored").toBool();
+    return false;
+}
+
+bool isInside(QQuickItem *item, QQuickItem *ancestor)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+QString describe(QQuickItem *item)
+{
+    const QString text = item->property("text").toString();
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(item->metaObject()->className()),
+            text.isEmpty() ? accessibleName(item) : text, item->objectName());
+}
+
+// Every accessible node with a name, by the object it stands for.
+QHash<QObject *, QAccessibleInterface *> namedNodes(QWindow *window)
+{
+    QHash<QObject *, QAccessibleInterface *> named;
+    visitAccessible(window, [&](QAccessibleInterface *node) {
+        if (node->object() && !node->text(QAccessible::Name).isEmpty())
+            named.insert(node->object(), node);
+    });
+    return named;
+}
+
+// The visible texts a screen reader cannot read: not in the accessibility tree with a name, not
+// the label of a named control, and not marked as decoration.
+QStringList unreadableTexts(QQuickWindow *window)
+{
+    const auto named = namedNodes(window);
+    const auto insideNamedControl = [&](QQuickItem *item) {
+        for (QQuickItem *at = item->parentItem(); at; at = at->parentItem())
+            if (QAccessibleInterface *node = named.value(at); node && isControl(node))
+                return true;
+        return false;
+    };
+    QStringList faults;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()
+            && !named.contains(item) && !ignoredByScreenReaders(item) && !insideNamedControl(item))
+            faults.append(describe(item));
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(window->contentItem());
+    return faults;
+}
+
+// The named controls a user can see within `scope`.
+QList<QQuickItem *> namedControls(QWindow *window, QQuickItem *scope)
+{
+    QList<QQuickItem *> controls;
+    visitAccessible(window, [&](QAccessibleInterface *node) {
+        auto *item = qobject_cast<QQuickItem *>(node->object());
+        if (item && item->isVisible() && !node->state().invisible && isControl(node)
+            && !node->text(QAccessible::Name).isEmpty() && isInside(item, scope))
+            controls.append(item);
+    });
+    return controls;
+}
+
+// The items Tab (or Shift+Tab) visits from `from`, once round.
+QList<QQuickItem *> focusChain(QQuickItem *from, bool forward)
+{
+    QList<QQuickItem *> chain;
+    QQuickItem *item = from;
+    while (chain.size() < 500) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || item == from || chain.contains(item))
+            break;
+        chain.append(item);
+    }
+    return chain;
+}
+
+QList<QQuickItem *> visibleRings(QQuickItem *root)
+{
+    QList<QQuickItem *> rings;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == QLatin1String("focusRing"))
+            rings.append(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(root);
+    return rings;
+}
+
+}
+
+// Every screen, and the shared dialog, for screen-reader and keyboard-only users: each text that
+// shows can be read, each control is reached with Tab and Shift+Tab, shows a focus ring then, and
+// is pressed with Enter, Return or Space.
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+
+    // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
+    static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
+    {
+        auto engine = loadView(view == kDialog ? QStringLiteral("WelcomeScreen") : view);
+        if (!engine)
+            return nullptr;
+        QQuickWindow *w = window(*engine);
+        if (view == kDialog) {
+            QMetaObject::invokeMethod(w, "goBack");
+            if (!QTest::qWaitFor([&] { return findAccessible(w, kExitTitle) != nullptr; }))
+                return nullptr;
+        }
+        if (kSettledOn.contains(view)
+            && !QTest::qWaitFor([&] { return findAccessible(w, kSettledOn[view]) != nullptr; }))
+            return nullptr;
+        QTest::qWait(50); // let bindings settle and first frames render
+        return engine;
+    }
+
+    // Where keyboard focus may go: inside the open dialog, else the whole window.
+    static QQuickItem *focusScope(QQmlApplicationEngine &engine, const QString &view)
+    {
+        QQuickWindow *w = window(engine);
+        if (view == kDialog) {
+            auto *panel = qobject_cast<QQuickItem *>(findAccessible(w, kExitTitle)->object());
+            return panel ? panel->parentItem() : nullptr; // the popup's own item
+        }
+        return w->contentItem();
+    }
+
+    // A probe component's colour as the views see the theme.
+    static QColor themeColor(QQmlEngine &engine, const QString &role)
+    {
+        QQmlComponent probe(&engine);
+        probe.setData(
+            QStringLiteral("import QtQuick\nimport Zorvane\nQtObject { property color value: Theme.%1 }")
+                .arg(role)
+                .toUtf8(),
+            QUrl(QStringLiteral("qrc:/Zorvane/ThemeProbe.qml")));
+        std::unique_ptr<QObject> object(probe.create());
+        return object ? object->property("value").value<QColor>() : QColor();
+    }
+
+    static void addViewRows()
+    {
+        QTest::addColumn<QString>("view");
+        const QStringList views = viewNames();
+        QVERIFY(views.contains("MainShell"));
+        for (const QString &view : views)
+            QTest::newRow(qPrintable(view)) << view;
+        QTest::newRow(qPrintable(kDialog)) << kDialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgram();
+        TestSupport::useIsolatedSecureStore(QStringLiteral("accessibility"));
+        TestSupport::wipeSecureStore();
+        // Nothing answers: screens that check the catalogue settle on their failure state at once.
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort());
+        ConfigValues values = TestSupport::ProgramFixture::configFor(nowhere);
+        values.websiteUrl = nowhere + QStringLiteral("/");
+        values.updateManifestUrl = nowhere + QStringLiteral("/update_info_win.json");
+        values.downloadPageUrl = nowhere + QStringLiteral("/download");
+        m_program = std::make_unique<TestSupport::ProgramFixture>(values);
+    }
+    void cleanupTestCase()
+    {
+        m_program.reset();
+        TestSupport::wipeSecureStore();
+    }
+
+    // The finder itself: what it must report and what it must let pass.
+    void unreadableTextIsFound_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("bare text") << R"(Text { text: "MARK" })" << true;
+        QTest::newRow("text with a role but no name")
+            << R"(Text { text: "MARK"; Accessible.role: Accessible.StaticText })" << true;
+        QTest::newRow("label of an unnamed control")
+            << R"(Button { Accessible.role: Accessible.Button; contentItem: Text { text: "MARK" } })" << true;
+        QTest::newRow("inside a named pane, not a control")
+            << R"(Item { Accessible.role: Accessible.Pane; Accessible.name: "x"; Text { text: "MARK" } })"
+            << true;
+        QTest::newRow("design-system text") << R"(AppText { text: "MARK" })" << false;
+        QTest::newRow("named text") << R"(Text { text: "MARK"; Accessible.name: text })" << false;
+        QTest::newRow("decoration") << R"(Text { text: "MARK"; Accessible.ignored: true })" << false;
+        QTest::newRow("icon glyph") << R"(Icon { name: "home"; objectName: "MARK" })" << false;
+        QTest::newRow("label of a named button") << R"(TextButton { text: "MARK" })" << false;
+        QTest::newRow("label of a named plain button")
+            << R"(Button { Accessible.name: "x"; contentItem: Text { text: "MARK" } })" << false;
+        QTest::newRow("hidden text") << R"(Item { visible: false; Text { text: "MARK" } })" << false;
+        QTest::newRow("empty text") << R"(Text { objectName: "MARK" })" << false;
+    }
+    void unreadableTextIsFound()
+    {
+        QFETCH(QString, probe);
+        QFETCH(bool, reported);
+        auto engine = open(QStringLiteral("WelcomeScreen"));
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QVERIFY2(unreadableTexts(w).isEmpty(), qPrintable(unreadableTexts(w).join('\n')));
+
+        QQmlComponent component(engine.get());
+        component.setData(
+            ("import QtQuick\nimport QtQuick.Controls.Basic\nimport Zorvane\n" + probe).toUtf8(),
+            QUrl(QStringLiteral("qrc:/Zorvane/Probe.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(currentScreen(*engine));
+        const QStringList faults = unreadableTexts(w);
+        QCOMPARE(faults.size(), reported ? 1 : 0);
+        if (reported)
+            QVERIFY2(faults.first().contains("MARK"), qPrintable(faults.first()));
+    }
+
+    // Each visible text of each screen, and of the open dialog, can be read by a screen reader.
+    void everyTextIsReadable_data() { addViewRows(); }
+    void everyTextIsReadable()
+    {
+        QFETCH(QString, view);
+        auto engine = open(view);
+        QVERIFY(engine);
+        const QStringList faults = unreadableTexts(window(*engine));
+        QVERIFY2(faults.isEmpty(), qPrintable("Not read by screen readers:\n" + faults.join('\n')));
+    }
+
+    // Each named control is on the Tab chain both ways; real Tab and Shift+Tab presses reach it,
+    // and while it has keyboard focus its focus ring, and only its, shows in the theme's colour.
+    void keyboardReachesEveryControl_data() { addViewRows(); }
+    void keyboardReachesEveryControl()
+    {
+        QFETCH(QString, view);
+        auto engine = open(view);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *scope = focusScope(*engine, view);
+        QVERIFY(scope);
+        const QColor ringColor = themeColor(*engine, QStringLiteral("focusRing"));
+        QVERIFY(ringColor.isValid() && ringColor.alpha() == 255);
+        const QList<QQuickItem *> controls = namedControls(w, scope);
+        QQuickItem *start = w->activeFocusItem() ? w->activeFocusItem() : w->contentItem();
+        const QList<QQuickItem *> forward = focusChain(start, true);
+        const QList<QQuickItem *> backward = focusChain(start, false);
+        for (QQuickItem *control : controls) {
+            QVERIFY2(forward.contains(control), qPrintable("Tab skips " + accessibleName(control)));
+            QVERIFY2(backward.contains(control), qPrintable("Shift+Tab skips " + accessibleName(control)));
+        }
+        QVERIFY(visibleRings(w->contentItem()).isEmpty());
+
+        for (const Qt::KeyboardModifiers modifiers :
+            { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {
+            QList<QQuickItem *> reached;
+            for (qsizetype i = 0; i <= forward.size(); ++i) {
+                QTest::keyClick(w, Qt::Key_Tab, modifiers);
+                QQuickItem *focused = w->activeFocusItem();
+                QVERIFY(focused);
+                if (focused == start || !isInside(focused, scope) || reached.contains(focused))
+                    continue; // nothing here takes keyboard focus, or the chain came round
+                reached.append(focused);
+                const QList<QQuickItem *> rings = visibleRings(w->contentItem());
+                QVERIFY2(rings.size() == 1 && isInside(rings.first(), focused),
+                    qPrintable(QStringLiteral("%1 rings shown while %2 has focus")
+                                   .arg(rings.size())
+                                   .arg(describe(focused))));
+                QCOMPARE(
+                    rings.first()->property("border").value<QObject *>()->property("color").value<QColor>(),
+                    ringColor);
+            }
+            for (QQuickItem *control : controls)
+                QVERIFY2(reached.contains(control),
+                    qPrintable(QStringLiteral("%1 does not reach %2")
+                                   .arg(modifiers ? "Shift+Tab" : "Tab", accessibleName(control))));
+        }
+    }
+
+    // A button reached with Tab is pressed, once, by Enter, Return and Space.
+    void keysPressTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        const QList<std::pair<const char *, Qt::Key>> keys
+            = { { "Return", Qt::Key_Return }, { "Enter", Qt::Key_Enter }, { "Space", Qt::Key_Space } };
+        QStringList views = viewNames();
+        views.append(kDialog);
+        int rows = 0;
+        for (const QString &view : views) {
+            auto engine = open(view);
+            QVERIFY2(engine, qPrintable(view));
+            for (QQuickItem *control : namedControls(window(*engine), focusScope(*engine, view))) {
+                if (control->metaObject()->indexOfSignal("clicked()") < 0)
+                    continue;
+                for (const auto &[name, key] : keys) {
+                    QTest::addRow("%s %s %s", qPrintable(view), qPrintable(accessibleName(control)), name)
+                        << view << accessibleName(control) << int(key);
+                    ++rows;
+                }
+            }
+        }
+        QVERIFY(rows > 0);
+    }
+    void keysPressTheFocusedButton()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        // A press may leave the screen, so each row gets a fresh window.
+        auto engine = open(view);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QAccessibleInterface *node = findAccessible(w, button);
+        QVERIFY(node);
+        QPointer<QQuickItem> target = qobject_cast<QQuickItem *>(node->object());
+        QQuickItem *start = w->activeFocusItem() ? w->activeFocusItem() : w->contentItem();
+        const qsizetype stops = focusChain(start, true).size() + 1;
+        for (qsizetype i = 0; i < stops && w->activeFocusItem() != target; ++i)
+            QTest::keyClick(w, Qt::Key_Tab);
+        QVERIFY2(w->activeFocusItem() == target, "Tab does not reach it");
+        QSignalSpy clicked(target.data(), SIGNAL(clicked()));
+        QTest::keyClick(w, Qt::Key(key));
+        QCOMPARE(clicked.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
