@@ -1,12 +1,16 @@
 #include "AccountClient.h"
 
+#include "Durations.h"
 #include "HttpClient.h"
+#include "JsonText.h"
 #include "SessionStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 // Never a token in these lines, nor an identifier: the user's e-mail address stays out of logs too.
 Q_LOGGING_CATEGORY(lcAccount, "zorvane.account")
@@ -25,6 +29,190 @@ Result<std::optional<QString>> optionalText(const QJsonObject &object, const QSt
         return Failure::decoding(QStringLiteral("Expected \"%1\" to be a string but found %2")
                                          .arg(name, HttpBody::jsonTypeName(value)));
     return std::optional<QString>(value.toString());
+}
+
+using Outcome = AccountOutcome;
+using FollowUp = AccountOutcome::FollowUp;
+
+// The texts the account calls show. Written with their zero-width non-joiners (U+200C).
+const QString kConnectionFailed = QStringLiteral("خطا در ارتباط با سرور، اینترنت خود را بررسی کنید.");
+const QString kInvalidAnswer = QStringLiteral("پاسخ دریافتی از سرور معتبر نیست.");
+const QString kUnexpected = QStringLiteral("یک خطای پیش\u200Cبینی نشده رخ داد.");
+const QString kBadCredentials = QStringLiteral("نام کاربری/ایمیل یا رمز عبور نامعتبر است.");
+const QString kNotActivated = QStringLiteral("حساب کاربری شما تایید نشده است.");
+const QString kServerTrouble = QStringLiteral("مشکلی در ارتباط با سرور پیش آمده است.");
+const QString kActivateFirst = QStringLiteral(" لطفاً ابتدا آن را فعال کنید."); // follows another text
+const QString kRegistered = QStringLiteral("ثبت\u200Cنام با موفقیت انجام شد. کد تایید به ایمیل شما ارسال شد.");
+const QString kInvalidInput = QStringLiteral("اطلاعات ورودی نامعتبر است.");
+const QString kRegisterFailed = QStringLiteral("ثبت نام با مشکل مواجه شد.");
+const QString kAlreadyUsed = QStringLiteral("این ایمیل یا نام کاربری قبلاً استفاده شده است.");
+const QString kInvalidEntries = QStringLiteral("اطلاعات وارد شده نامعتبر است.");
+const QString kRegisterFailedRetry = QStringLiteral("ثبت نام با مشکل مواجه شد. لطفاً دوباره تلاش کنید.");
+const QString kActivated = QStringLiteral("حساب کاربری شما با موفقیت فعال شد.");
+const QString kCodeInvalid = QStringLiteral("کد تایید نامعتبر یا منقضی شده است.");
+const QString kCodeResent = QStringLiteral("کد جدید با موفقیت ارسال شد.");
+const QString kResendFailed = QStringLiteral("ارسال مجدد کد ناموفق بود.");
+const QString kCodeSent = QStringLiteral("کد با موفقیت ارسال شد.");
+const QString kCodeAccepted = QStringLiteral("کد تایید شد.");
+const QString kPasswordChanged = QStringLiteral("رمز عبور شما با موفقیت تغییر کرد. اکنون می\u200Cتوانید وارد شوید.");
+const QString kResetExpired = QStringLiteral("فرآیند منقضی شده است. لطفاً دوباره تلاش کنید.");
+const QString kNoSuchUser = QStringLiteral("کاربری با این ایمیل ثبت\u200Cنام نکرده است.");
+const QString kTooManyRequests =
+        QStringLiteral("تعداد درخواست\u200Cهای شما بیش از حد مجاز است. لطفاً چند دقیقه صبر کنید.");
+const QString kServerErrorLead = QStringLiteral("خطای سرور: ");
+// An "error" text holding this word means the reset token itself was refused.
+const QString kTokenWord = QStringLiteral("توکن");
+
+Outcome success(const QString &message, FollowUp followUp)
+{
+    Outcome outcome;
+    outcome.succeeded = true;
+    outcome.message = message;
+    outcome.followUp = followUp;
+    return outcome;
+}
+
+Outcome refusal(const QString &message, FollowUp followUp = FollowUp::None)
+{
+    Outcome outcome;
+    outcome.message = message;
+    outcome.followUp = followUp;
+    return outcome;
+}
+
+// {"name":"value",...} in the order given; a member without a value is null.
+QByteArray bodyOf(const QList<std::pair<QString, std::optional<QString>>> &members)
+{
+    QString text = QStringLiteral("{");
+    for (const auto &[name, value] : members) {
+        if (text.size() > 1)
+            text += u',';
+        text += JsonText::string(name) + u':' + (value ? JsonText::string(*value) : QStringLiteral("null"));
+    }
+    text += u'}';
+    return text.toUtf8();
+}
+
+// Every body the account calls read, success or not, is UTF-8 JSON whatever its Content-Type.
+Result<QJsonObject> objectOf(const HttpResponse &response)
+{
+    return HttpBody::object(HttpBody::byByteRule(response.body));
+}
+
+// A text member with a text to use when it is absent or null; another type fails.
+Result<QString> textOr(const QJsonObject &object, const QString &name, const QString &fallback)
+{
+    const Result<std::optional<QString>> text = optionalText(object, name);
+    if (!text)
+        return text.failed<QString>();
+    return text.value().value_or(fallback);
+}
+
+// The message of the first of a non-empty "details" list, or nothing when the list is empty.
+// Anything but a list of objects whose "message" is text or null fails.
+Result<std::optional<QString>> firstDetail(const QJsonValue &details)
+{
+    if (!details.isArray())
+        return Failure::decoding(QStringLiteral("Expected \"details\" to be an array but found %1")
+                                         .arg(HttpBody::jsonTypeName(details)));
+    const QJsonArray list = details.toArray();
+    if (list.isEmpty())
+        return std::optional<QString>();
+    if (!list.first().isObject())
+        return Failure::decoding(QStringLiteral("Expected the first of \"details\" to be an object but found %1")
+                                         .arg(HttpBody::jsonTypeName(list.first())));
+    const Result<QString> message = textOr(list.first().toObject(), QStringLiteral("message"), kInvalidInput);
+    if (!message)
+        return message.failed<std::optional<QString>>();
+    return std::optional<QString>(message.value());
+}
+
+using SuccessHandler = std::function<Result<Outcome>(const QJsonObject &body)>;
+using ErrorMapping = std::function<Result<Outcome>(const HttpResponse &response)>;
+
+// The procedure all seven share: one POST with the 15-second deadline, a success status hands
+// the body (a JSON object) to `onSuccess`, any other status goes to `onError`. Whatever fails on
+// the way (no answer, the deadline, a body neither can read) ends in the connection message.
+Future<AccountOutcome> call(const char *operation, const QString &path, const QByteArray &body,
+                            StatusRange successStatuses, SuccessHandler onSuccess, ErrorMapping onError)
+{
+    return HttpClient::post(HttpClient::endpoint(path), HttpClient::accountHeaders(), body,
+                            Durations::AccountCallTimeout)
+            .then([operation, successStatuses, onSuccess = std::move(onSuccess),
+                   onError = std::move(onError)](Result<HttpResponse> response) -> Result<Outcome> {
+                Result<Outcome> outcome = response.failed<Outcome>();
+                if (response) {
+                    if (successStatuses.contains(response.value().status)) {
+                        const Result<QJsonObject> object = objectOf(response.value());
+                        outcome = object ? onSuccess(object.value()) : object.failed<Outcome>();
+                    } else {
+                        outcome = onError(response.value());
+                    }
+                }
+                if (!outcome) {
+                    qCDebug(lcAccount).noquote() << operation << "failed:" << outcome.failure().textForm();
+                    return refusal(kConnectionFailed);
+                }
+                if (response)
+                    qCDebug(lcAccount) << operation << "answered" << response.value().status;
+                return outcome;
+            });
+}
+
+// After a session token arrives: the login to save, or the invalid-answer message when the body
+// holds no token.
+Result<Outcome> loggedIn(const QJsonObject &body, const QString &identifier, const QString &message,
+                         FollowUp followUp)
+{
+    const Result<std::optional<QString>> token = optionalText(body, QStringLiteral("token"));
+    if (!token)
+        return token.failed<Outcome>();
+    if (!token.value())
+        return refusal(kInvalidAnswer);
+    Outcome outcome = success(message, followUp);
+    outcome.identifier = identifier;
+    outcome.token = *token.value();
+    return outcome;
+}
+
+// The mapping the three reset calls share.
+Result<Outcome> resetError(const HttpResponse &response)
+{
+    const Result<QJsonObject> body = objectOf(response);
+    if (!body)
+        return body.failed<Outcome>();
+    const QJsonObject &object = body.value();
+    const QString error = QStringLiteral("error");
+    switch (response.status) {
+    case 400: {
+        if (object.contains(QStringLiteral("details"))) {
+            const QJsonValue details = object.value(QStringLiteral("details"));
+            // Only a non-empty list speaks here; anything else is read as if it were not there.
+            if (details.isArray() && !details.toArray().isEmpty()) {
+                const Result<std::optional<QString>> first = firstDetail(details);
+                if (!first)
+                    return first.failed<Outcome>();
+                return refusal(*first.value());
+            }
+        }
+        const Result<std::optional<QString>> text = optionalText(object, error);
+        if (!text)
+            return text.failed<Outcome>();
+        if (text.value() && text.value()->contains(kTokenWord))
+            return refusal(kResetExpired, FollowUp::RestartReset);
+        return refusal(text.value().value_or(kCodeInvalid));
+    }
+    case 404:
+        return refusal(kNoSuchUser);
+    case 429:
+        return refusal(kTooManyRequests);
+    default: {
+        const Result<QString> text = textOr(object, error, kServerErrorLead + QString::number(response.status));
+        if (!text)
+            return text.failed<Outcome>();
+        return refusal(text.value());
+    }
+    }
 }
 
 }
@@ -74,4 +262,170 @@ Future<bool> AccountClient::verifyWithServer(SessionStore *session)
             qCDebug(lcAccount) << "The server knows this token under another account";
         return matches;
     });
+}
+
+Future<AccountOutcome> AccountClient::login(const QString &identifier, const QString &password)
+{
+    return call(
+            "login", QStringLiteral("/auth/login"),
+            bodyOf({ { QStringLiteral("identifier"), identifier }, { QStringLiteral("password"), password } }),
+            StatusRange { 200, 299 },
+            [identifier](const QJsonObject &body) {
+                return loggedIn(body, identifier, QString(), FollowUp::SaveLoginThenReplaceWithShell);
+            },
+            [identifier](const HttpResponse &response) -> Result<Outcome> {
+                const int status = response.status;
+                // The server's own words when it sent an object whose "error" we can read; by
+                // status when it sent anything else.
+                std::optional<QString> text;
+                const Result<QJsonObject> body = objectOf(response);
+                if (body) {
+                    const Result<QString> error = textOr(body.value(), QStringLiteral("error"), kUnexpected);
+                    if (error)
+                        text = error.value();
+                }
+                if (!text)
+                    text = status == 401 ? kBadCredentials : status == 403 ? kNotActivated : kServerTrouble;
+                if (status != 403)
+                    return refusal(*text);
+                // Not yet activated: an e-mail address can be activated right away.
+                if (!identifier.contains(u'@'))
+                    return refusal(*text + kActivateFirst);
+                Outcome outcome = refusal(*text + kActivateFirst, FollowUp::OpenEmailVerification);
+                outcome.identifier = identifier;
+                return outcome;
+            });
+}
+
+Future<AccountOutcome> AccountClient::registerAccount(const QString &email, const QString &username,
+                                                      const QString &password)
+{
+    return call(
+            "register", QStringLiteral("/auth/register"),
+            bodyOf({ { QStringLiteral("email"), email },
+                     { QStringLiteral("username"), username },
+                     { QStringLiteral("password"), password } }),
+            StatusRange::only(201),
+            [email](const QJsonObject &) -> Result<Outcome> {
+                Outcome outcome = success(kRegistered, FollowUp::OpenEmailVerification);
+                outcome.identifier = email;
+                return outcome;
+            },
+            [](const HttpResponse &response) -> Result<Outcome> {
+                // The server's words when its object holds them as it should; else by status.
+                const auto fromBody = [&response]() -> std::optional<QString> {
+                    const Result<QJsonObject> body = objectOf(response);
+                    if (!body)
+                        return std::nullopt;
+                    const QJsonObject &object = body.value();
+                    if (response.status == 400 && object.contains(QStringLiteral("details"))) {
+                        const Result<std::optional<QString>> first = firstDetail(object.value(QStringLiteral("details")));
+                        if (!first)
+                            return std::nullopt;
+                        if (first.value())
+                            return first.value();
+                    }
+                    const Result<QString> error = textOr(object, QStringLiteral("error"), kRegisterFailed);
+                    if (!error)
+                        return std::nullopt;
+                    return error.value();
+                };
+                if (const std::optional<QString> text = fromBody())
+                    return refusal(*text);
+                switch (response.status) {
+                case 409:
+                    return refusal(kAlreadyUsed);
+                case 400:
+                    return refusal(kInvalidEntries);
+                default:
+                    return refusal(kRegisterFailedRetry);
+                }
+            });
+}
+
+Future<AccountOutcome> AccountClient::verifyEmail(const QString &email, const QString &code)
+{
+    return call(
+            "verifyEmail", QStringLiteral("/auth/verify-code"),
+            bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }), StatusRange { 200, 299 },
+            [email](const QJsonObject &body) {
+                return loggedIn(body, email, kActivated, FollowUp::SaveLoginThenClearToShell);
+            },
+            [](const HttpResponse &response) -> Result<Outcome> {
+                const Result<QJsonObject> body = objectOf(response);
+                if (!body)
+                    return body.failed<Outcome>();
+                // Only a refused code has words of the server's worth showing.
+                if (response.status != 400)
+                    return refusal(kUnexpected);
+                const Result<QString> text = textOr(body.value(), QStringLiteral("error"), kCodeInvalid);
+                if (!text)
+                    return text.failed<Outcome>();
+                return refusal(text.value());
+            });
+}
+
+Future<AccountOutcome> AccountClient::resendVerification(const QString &email)
+{
+    return call(
+            "resendVerification", QStringLiteral("/auth/resend-verification"),
+            bodyOf({ { QStringLiteral("email"), email } }), StatusRange { 200, 299 },
+            [](const QJsonObject &body) -> Result<Outcome> {
+                const Result<QString> text = textOr(body, QStringLiteral("message"), kCodeResent);
+                if (!text)
+                    return text.failed<Outcome>();
+                return success(text.value(), FollowUp::RestartResendCountdown);
+            },
+            [](const HttpResponse &response) -> Result<Outcome> {
+                const Result<QJsonObject> body = objectOf(response);
+                if (!body)
+                    return body.failed<Outcome>();
+                const Result<QString> text = textOr(body.value(), QStringLiteral("error"), kResendFailed);
+                if (!text)
+                    return text.failed<Outcome>();
+                return refusal(text.value());
+            });
+}
+
+Future<AccountOutcome> AccountClient::requestPasswordReset(const QString &email)
+{
+    return call(
+            "requestPasswordReset", QStringLiteral("/auth/password/request-reset"),
+            bodyOf({ { QStringLiteral("email"), email } }), StatusRange { 200, 299 },
+            [](const QJsonObject &body) -> Result<Outcome> {
+                const Result<QString> text = textOr(body, QStringLiteral("message"), kCodeSent);
+                if (!text)
+                    return text.failed<Outcome>();
+                return success(text.value(), FollowUp::EnterResetCode);
+            },
+            resetError);
+}
+
+Future<AccountOutcome> AccountClient::verifyResetCode(const QString &email, const QString &code)
+{
+    return call(
+            "verifyResetCode", QStringLiteral("/auth/password/verify-code"),
+            bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }), StatusRange { 200, 299 },
+            [](const QJsonObject &body) -> Result<Outcome> {
+                const Result<QString> text = textOr(body, QStringLiteral("message"), kCodeAccepted);
+                if (!text)
+                    return text.failed<Outcome>();
+                const Result<std::optional<QString>> resetToken = optionalText(body, QStringLiteral("resetToken"));
+                if (!resetToken)
+                    return resetToken.failed<Outcome>();
+                Outcome outcome = success(text.value(), FollowUp::EnterNewPassword);
+                outcome.resetToken = resetToken.value();
+                return outcome;
+            },
+            resetError);
+}
+
+Future<AccountOutcome> AccountClient::setNewPassword(const std::optional<QString> &resetToken, const QString &password)
+{
+    return call(
+            "setNewPassword", QStringLiteral("/auth/password/set-new"),
+            bodyOf({ { QStringLiteral("resetToken"), resetToken }, { QStringLiteral("password"), password } }),
+            StatusRange { 200, 299 },
+            [](const QJsonObject &) -> Result<Outcome> { return success(kPasswordChanged, FollowUp::ClearToWelcome); },
+            resetError);
 }

@@ -1,6 +1,7 @@
 #include "ListsClient.h"
 
 #include "HttpClient.h"
+#include "JsonText.h"
 #include "SessionStore.h"
 
 #include <QCborValue>
@@ -11,55 +12,6 @@
 namespace {
 
 using Entries = QList<ListEntry>;
-// A JSON string literal, quotes included. Written by hand because the body's members must keep
-// their order, which QJsonObject does not (it sorts them).
-QString jsonString(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            continue;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            continue;
-        case u'\b':
-            out += QLatin1String("\\b");
-            continue;
-        case u'\f':
-            out += QLatin1String("\\f");
-            continue;
-        case u'\n':
-            out += QLatin1String("\\n");
-            continue;
-        case u'\r':
-            out += QLatin1String("\\r");
-            continue;
-        case u'\t':
-            out += QLatin1String("\\t");
-            continue;
-        default:
-            break;
-        }
-        const bool pairedHigh = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (pairedHigh) {
-            out += c;
-            out += text.at(++i);
-        } else if (c.unicode() < 0x20 || c.isSurrogate()) {
-            // Control characters, and lone surrogates that UTF-8 cannot carry, as escapes.
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
-    }
-    out += u'"';
-    return out;
-}
-
 // A short description of a value for type-check failures.
 QString describe(const QJsonValue &value)
 {
@@ -67,7 +19,7 @@ QString describe(const QJsonValue &value)
     case QJsonValue::Double:
         return QString::number(value.toDouble(), 'g', 17);
     case QJsonValue::String:
-        return jsonString(value.toString());
+        return JsonText::string(value.toString());
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     default:
@@ -257,7 +209,7 @@ Future<Done> ListsClient::clearHistory()
 QByteArray ListsClient::entryBody(qint64 animeId, const QString &title, const QString &posterUrl)
 {
     const QString text = QStringLiteral("{\"anime_id\":%1,\"anime_title\":%2,\"anime_poster_url\":%3}")
-                                 .arg(QString::number(animeId), jsonString(title), jsonString(posterUrl));
+                                 .arg(QString::number(animeId), JsonText::string(title), JsonText::string(posterUrl));
     return text.toUtf8();
 }
 

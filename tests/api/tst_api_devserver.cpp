@@ -133,6 +133,61 @@ private slots:
         QVERIFY(await(m_program->session().saveLogin(kDemoUser, m_token)).ok());
     }
 
+    // A new account from registration to a changed password, with the codes the server would
+    // have mailed; the follow-ups are what the screens will act on.
+    void accountRoundTrip()
+    {
+        using FollowUp = AccountOutcome::FollowUp;
+        const QString email = QStringLiteral("new.reader@zorvane.test");
+        const QString username = QStringLiteral("new_reader");
+        const QString firstPassword = QStringLiteral("first-pass");
+        const QString newPassword = QStringLiteral("second-pass");
+
+        AccountOutcome outcome = await(AccountClient::registerAccount(email, username, firstPassword)).value();
+        QVERIFY(outcome.succeeded);
+        QCOMPARE(outcome.followUp, FollowUp::OpenEmailVerification);
+        QCOMPARE(outcome.identifier, email);
+        QCOMPARE(await(AccountClient::registerAccount(email, username, firstPassword)).value().message,
+                 QString::fromUtf8("این ایمیل یا نام کاربری قبلاً استفاده شده است."));
+
+        // Not yet verified: log-in leads to the verification screen for that address.
+        outcome = await(AccountClient::login(email, firstPassword)).value();
+        QVERIFY(!outcome.succeeded);
+        QCOMPARE(outcome.followUp, FollowUp::OpenEmailVerification);
+        QVERIFY(outcome.message.endsWith(QString::fromUtf8(" لطفاً ابتدا آن را فعال کنید.")));
+
+        const std::optional<QString> code = m_server->verificationCode(email);
+        QVERIFY(code);
+        outcome = await(AccountClient::verifyEmail(email, *code)).value();
+        QVERIFY(outcome.succeeded);
+        QCOMPARE(outcome.followUp, FollowUp::SaveLoginThenClearToShell);
+        QVERIFY(await(AccountClient::fetchAccount(outcome.token)).ok());
+
+        outcome = await(AccountClient::requestPasswordReset(email)).value();
+        QCOMPARE(outcome.followUp, FollowUp::EnterResetCode);
+        const std::optional<QString> resetCode = m_server->resetCode(email);
+        QVERIFY(resetCode);
+        outcome = await(AccountClient::verifyResetCode(email, *resetCode)).value();
+        QCOMPARE(outcome.followUp, FollowUp::EnterNewPassword);
+        QVERIFY(outcome.resetToken);
+        const QString resetToken = *outcome.resetToken;
+
+        // Without the token the server refuses it by name, and the reset starts over.
+        outcome = await(AccountClient::setNewPassword(std::nullopt, newPassword)).value();
+        QCOMPARE(outcome.followUp, FollowUp::RestartReset);
+        outcome = await(AccountClient::setNewPassword(resetToken, newPassword)).value();
+        QVERIFY(outcome.succeeded);
+        QCOMPARE(outcome.followUp, FollowUp::ClearToWelcome);
+
+        QCOMPARE(await(AccountClient::login(email, firstPassword)).value().message,
+                 QString::fromUtf8("نام کاربری/ایمیل یا رمز عبور نامعتبر است."));
+        outcome = await(AccountClient::login(username, newPassword)).value();
+        QVERIFY(outcome.succeeded);
+        QCOMPARE(outcome.followUp, FollowUp::SaveLoginThenReplaceWithShell);
+        QCOMPARE(outcome.identifier, username);
+        QVERIFY(await(AccountClient::fetchAccount(outcome.token)).ok());
+    }
+
     void watchlistRoundTrip()
     {
         const QList<ListEntry> seeded = watchlist();
