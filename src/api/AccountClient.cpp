@@ -108,6 +108,24 @@ Result<QString> textOr(const QJsonObject &object, const QString &name, const QSt
     return text.value().value_or(fallback);
 }
 
+// A success whose message is the server's "message", or `fallback` when it sent none.
+Result<Outcome> successWithMessage(const QJsonObject &body, const QString &fallback, FollowUp followUp)
+{
+    const Result<QString> text = textOr(body, QStringLiteral("message"), fallback);
+    if (!text)
+        return text.failed<Outcome>();
+    return success(text.value(), followUp);
+}
+
+// A refusal whose message is the server's "error", or `fallback` when it sent none.
+Result<Outcome> refusalWithError(const QJsonObject &body, const QString &fallback)
+{
+    const Result<QString> text = textOr(body, QStringLiteral("error"), fallback);
+    if (!text)
+        return text.failed<Outcome>();
+    return refusal(text.value());
+}
+
 // The message of the first of a non-empty "details" list, or nothing when the list is empty.
 // Anything but a list of objects whose "message" is text or null fails.
 Result<std::optional<QString>> firstDetail(const QJsonValue &details)
@@ -206,12 +224,8 @@ Result<Outcome> resetError(const HttpResponse &response)
         return refusal(kNoSuchUser);
     case 429:
         return refusal(kTooManyRequests);
-    default: {
-        const Result<QString> text = textOr(object, error, kServerErrorLead + QString::number(response.status));
-        if (!text)
-            return text.failed<Outcome>();
-        return refusal(text.value());
-    }
+    default:
+        return refusalWithError(object, kServerErrorLead + QString::number(response.status));
     }
 }
 
@@ -358,10 +372,7 @@ Future<AccountOutcome> AccountClient::verifyEmail(const QString &email, const QS
                 // Only a refused code has words of the server's worth showing.
                 if (response.status != 400)
                     return refusal(kUnexpected);
-                const Result<QString> text = textOr(body.value(), QStringLiteral("error"), kCodeInvalid);
-                if (!text)
-                    return text.failed<Outcome>();
-                return refusal(text.value());
+                return refusalWithError(body.value(), kCodeInvalid);
             });
 }
 
@@ -371,19 +382,13 @@ Future<AccountOutcome> AccountClient::resendVerification(const QString &email)
             "resendVerification", QStringLiteral("/auth/resend-verification"),
             bodyOf({ { QStringLiteral("email"), email } }), StatusRange { 200, 299 },
             [](const QJsonObject &body) -> Result<Outcome> {
-                const Result<QString> text = textOr(body, QStringLiteral("message"), kCodeResent);
-                if (!text)
-                    return text.failed<Outcome>();
-                return success(text.value(), FollowUp::RestartResendCountdown);
+                return successWithMessage(body, kCodeResent, FollowUp::RestartResendCountdown);
             },
             [](const HttpResponse &response) -> Result<Outcome> {
                 const Result<QJsonObject> body = objectOf(response);
                 if (!body)
                     return body.failed<Outcome>();
-                const Result<QString> text = textOr(body.value(), QStringLiteral("error"), kResendFailed);
-                if (!text)
-                    return text.failed<Outcome>();
-                return refusal(text.value());
+                return refusalWithError(body.value(), kResendFailed);
             });
 }
 
@@ -393,10 +398,7 @@ Future<AccountOutcome> AccountClient::requestPasswordReset(const QString &email)
             "requestPasswordReset", QStringLiteral("/auth/password/request-reset"),
             bodyOf({ { QStringLiteral("email"), email } }), StatusRange { 200, 299 },
             [](const QJsonObject &body) -> Result<Outcome> {
-                const Result<QString> text = textOr(body, QStringLiteral("message"), kCodeSent);
-                if (!text)
-                    return text.failed<Outcome>();
-                return success(text.value(), FollowUp::EnterResetCode);
+                return successWithMessage(body, kCodeSent, FollowUp::EnterResetCode);
             },
             resetError);
 }
@@ -407,14 +409,13 @@ Future<AccountOutcome> AccountClient::verifyResetCode(const QString &email, cons
             "verifyResetCode", QStringLiteral("/auth/password/verify-code"),
             bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }), StatusRange { 200, 299 },
             [](const QJsonObject &body) -> Result<Outcome> {
-                const Result<QString> text = textOr(body, QStringLiteral("message"), kCodeAccepted);
-                if (!text)
-                    return text.failed<Outcome>();
+                Result<Outcome> outcome = successWithMessage(body, kCodeAccepted, FollowUp::EnterNewPassword);
+                if (!outcome)
+                    return outcome;
                 const Result<std::optional<QString>> resetToken = optionalText(body, QStringLiteral("resetToken"));
                 if (!resetToken)
                     return resetToken.failed<Outcome>();
-                Outcome outcome = success(text.value(), FollowUp::EnterNewPassword);
-                outcome.resetToken = resetToken.value();
+                outcome.value().resetToken = resetToken.value();
                 return outcome;
             },
             resetError);

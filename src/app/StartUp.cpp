@@ -1,7 +1,6 @@
 #include "StartUp.h"
 
 #include "player/MpvLibrary.h"
-#include "platform/SharedLibraries.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -55,8 +54,7 @@ void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary)
 {
     registerRemainingFonts();
     MpvLibrary::begin(mpvLibrary);
-    reportUnusableVideoLibrary(window, MpvLibrary::ready(),
-                               mpvLibrary.isEmpty() ? SharedLibraries::mpvFileName() : mpvLibrary);
+    reportUnusableVideoLibrary(window, MpvLibrary::ready(), MpvLibrary::fileName(mpvLibrary));
 }
 
 void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check, const QString &library)

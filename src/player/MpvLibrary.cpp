@@ -30,6 +30,11 @@ Result<Done> loadAndTry(const QString &name)
 }
 }
 
+QString MpvLibrary::fileName(const QString &library)
+{
+    return library.isEmpty() ? SharedLibraries::mpvFileName() : library;
+}
+
 void MpvLibrary::prepareLocale()
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -37,7 +42,7 @@ void MpvLibrary::prepareLocale()
 
 Future<Done> MpvLibrary::check(const QString &library)
 {
-    const QString name = library.isEmpty() ? SharedLibraries::mpvFileName() : library;
+    const QString name = fileName(library);
     return QtConcurrent::run([name] { return loadAndTry(name); });
 }
 

@@ -14,6 +14,8 @@ public:
     // one mpv core to prove it works. Runs on a worker thread. The numeric locale must already be
     // "C" (libmpv refuses to start otherwise): call prepareLocale() on the main thread first.
     static Future<Done> check(const QString &library);
+    // The file that check(library) loads: `library`, or the platform's own when it is empty.
+    static QString fileName(const QString &library);
     static void prepareLocale();
 
     // Starts the check that everything after start-up waits for; later calls change nothing.

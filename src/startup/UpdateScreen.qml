@@ -82,7 +82,7 @@ Item {
                 radius: 30
                 horizontalPadding: 40
                 verticalPadding: 15
-                onClicked: updateModel.downloaded ? updateModel.runInstaller() : updateModel.download()
+                onClicked: updateModel.proceed()
             }
 
             Column {

@@ -130,6 +130,14 @@ void UpdateScreenModel::reportProgress(qint64 received, qint64 total)
     emit stateChanged();
 }
 
+void UpdateScreenModel::proceed()
+{
+    if (m_downloaded)
+        runInstaller();
+    else
+        download();
+}
+
 void UpdateScreenModel::runInstaller()
 {
     if (!m_downloaded || m_installerPath.isEmpty())

@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE void download();
     // The "اجرای نصب‌کننده" button; only after a finished download.
     Q_INVOKABLE void runInstaller();
+    // The screen's one main button: the download, then, once it has finished, the installer.
+    Q_INVOKABLE void proceed();
     // The "بررسی مجدد" button: a fresh start screen runs every check again.
     Q_INVOKABLE void checkAgain();
 
