@@ -149,5 +149,7 @@ int main(int argc, char *argv[])
         }
         StartUp::afterFirstFrame(window, services.config.mpvLibrary());
     }, Qt::QueuedConnection);
-    return app.exec();
+    const int status = app.exec();
+    StartUp::releaseKeyboardFocus(window);
+    return status;
 }

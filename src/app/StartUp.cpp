@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QQuickStyle>
+#include <QQuickItem>
+#include <functional>
 #include <QQuickWindow>
 
 Q_LOGGING_CATEGORY(lcStartUp, "zorvane.startup")
@@ -67,4 +69,20 @@ void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check,
     });
 }
 
+}
+
+void StartUp::releaseKeyboardFocus(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    // Every item that holds focus within its scope lets go, the innermost first, open dialogs
+    // included: not only the active chain is announced on the way down.
+    const std::function<void(QQuickItem *)> release = [&release](QQuickItem *item) {
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children)
+            release(child);
+        if (item->hasFocus())
+            item->setFocus(false);
+    };
+    release(window->contentItem());
 }

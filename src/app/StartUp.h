@@ -21,6 +21,11 @@ void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary);
 // When `check` fails, logs why and tells the user on `window` that `library` is missing.
 void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check, const QString &library);
 
+// Takes keyboard focus away from every item of `window`, to be called before the window is
+// destroyed: Qt 6.4 announces the focus change of each focused item it tears down through the
+// half-destroyed window, and crashes.
+void releaseKeyboardFocus(QQuickWindow *window);
+
 // `future`, or a time-out failure `limitMs` after now when it has not completed by then.
 template<typename T>
 Future<T> withinLimit(const Future<T> &future, int limitMs, const QString &what);

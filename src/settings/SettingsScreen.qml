@@ -10,13 +10,6 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         title: "تنظیمات"
-    }
-    IconButton {
-        anchors.verticalCenter: bar.verticalCenter
-        anchors.left: parent.left
-        anchors.leftMargin: 8
-        iconName: "arrow_forward" // "back" points to the start edge, the right, in our layout
-        tooltip: "بازگشت"
-        onClicked: Navigator.pop()
+        showBack: true
     }
 }

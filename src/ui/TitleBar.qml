@@ -7,6 +7,8 @@ Rectangle {
 
     property string title
     property alias titleItem: label
+    // A back arrow at the start edge, for screens pushed over another.
+    property bool showBack: false
 
     implicitHeight: 64
     color: Theme.surface
@@ -18,5 +20,16 @@ Rectangle {
         font: Theme.titleLarge
         horizontalAlignment: Text.AlignHCenter
         heading: true
+    }
+
+    IconButton {
+        objectName: "backButton"
+        visible: bar.showBack
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left // mirrored: the start edge, the right in our layout
+        anchors.leftMargin: 8
+        iconName: "arrow_forward" // "back" points to the start edge, the right, in our layout
+        tooltip: "بازگشت"
+        onClicked: Navigator.back()
     }
 }

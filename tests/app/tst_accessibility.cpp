@@ -102,29 +102,33 @@ QStringList unreadableTexts(QQuickWindow *window)
     return faults;
 }
 
-// The named controls a user can see within `scope`.
+// The named controls a user can see and use within `scope`; a disabled one is rightly off the
+// Tab chain until it opens.
 QList<QQuickItem *> namedControls(QWindow *window, QQuickItem *scope)
 {
     QList<QQuickItem *> controls;
     visitAccessible(window, [&](QAccessibleInterface *node) {
         auto *item = qobject_cast<QQuickItem *>(node->object());
-        if (item && item->isVisible() && !node->state().invisible && isControl(node)
+        if (item && item->isVisible() && item->isEnabled() && !node->state().invisible && isControl(node)
             && !node->text(QAccessible::Name).isEmpty() && isInside(item, scope))
             controls.append(item);
     });
     return controls;
 }
 
-// The items Tab (or Shift+Tab) visits from `from`, once round.
+// The items Tab (or Shift+Tab) visits from `from`, once round; `from` itself last when the
+// chain comes back to it (a screen may open with a field already focused).
 QList<QQuickItem *> focusChain(QQuickItem *from, bool forward)
 {
     QList<QQuickItem *> chain;
     QQuickItem *item = from;
     while (chain.size() < 500) {
         item = item->nextItemInFocusChain(forward);
-        if (!item || item == from || chain.contains(item))
+        if (!item || chain.contains(item))
             break;
         chain.append(item);
+        if (item == from)
+            break;
     }
     return chain;
 }
@@ -315,7 +319,8 @@ private slots:
                 QTest::keyClick(w, Qt::Key_Tab, modifiers);
                 QQuickItem *focused = w->activeFocusItem();
                 QVERIFY(focused);
-                if (focused == start || !isInside(focused, scope) || reached.contains(focused))
+                if ((focused == start && !controls.contains(start)) || !isInside(focused, scope)
+                    || reached.contains(focused))
                     continue; // nothing here takes keyboard focus, or the chain came round
                 reached.append(focused);
                 const QList<QQuickItem *> rings = visibleRings(w->contentItem());

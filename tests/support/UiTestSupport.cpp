@@ -103,6 +103,19 @@ QStringList viewNames()
     return views;
 }
 
+namespace {
+// An engine that lets go of keyboard focus before its window goes, as the program does at exit.
+class ViewEngine : public QQmlApplicationEngine
+{
+public:
+    ~ViewEngine() override
+    {
+        if (!rootObjects().isEmpty())
+            StartUp::releaseKeyboardFocus(qobject_cast<QQuickWindow *>(rootObjects().first()));
+    }
+};
+}
+
 std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen)
 {
     return loadView(Screen::viewName(screen.screen), screen.properties);
@@ -111,7 +124,7 @@ std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen)
 std::unique_ptr<QQmlApplicationEngine> loadView(const QString &screen, const QVariantMap &props)
 {
     prepareProgram();
-    auto engine = std::make_unique<QQmlApplicationEngine>();
+    std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<ViewEngine>();
     engine->setInitialProperties({ { QStringLiteral("initialScreen"), screen },
                                    { QStringLiteral("initialProps"), props } });
     engine->load(QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")));
@@ -139,6 +152,18 @@ QQuickItem *currentScreen(QQmlApplicationEngine &engine)
         return nullptr;
     auto *stack = w->property("stack").value<QQuickItem *>();
     return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *findItem(QQuickItem *scope, const QString &objectName)
+{
+    if (!scope)
+        return nullptr;
+    if (scope->objectName() == objectName)
+        return scope;
+    for (QQuickItem *child : scope->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
 }
 
 QAccessibleInterface *findAccessible(QWindow *window, const QString &name)

@@ -41,6 +41,10 @@ std::unique_ptr<QQmlApplicationEngine> loadView(const QString &view, const QVari
 QQuickWindow *window(QQmlApplicationEngine &engine);
 QQuickItem *currentScreen(QQmlApplicationEngine &engine);
 
+// The visual item called `objectName` under `scope` (by the item tree, which is how screens in the
+// navigation stack hang together), or nullptr.
+QQuickItem *findItem(QQuickItem *scope, const QString &objectName);
+
 // The accessible object named `name` under `window`, or nullptr.
 QAccessibleInterface *findAccessible(QWindow *window, const QString &name);
 QStringList accessibleNames(QWindow *window);
