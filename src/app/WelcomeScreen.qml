@@ -1,14 +1,23 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Zorvane
 
 // A guest's screen: the log-in form and the registration form side by side within a centred band.
-Rectangle {
+// A focus scope, so that the keyboard comes back to the field it left when a dialog closes.
+FocusScope {
     id: screen
 
     readonly property bool refusesPop: true
 
-    color: Theme.surface
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
+
+    // Whenever the screen comes to the top, the identifier field takes the keyboard: logging in is
+    // what most visitors came for.
+    StackView.onActivated: login.takeFocus()
 
     TitleBar {
         id: bar
@@ -27,6 +36,7 @@ Rectangle {
         spacing: 0
 
         LoginForm {
+            id: login
             objectName: "loginForm"
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -39,6 +39,16 @@ ScreenRequest settings()
     return { Screen::SettingsScreen, {} };
 }
 
+ScreenRequest emailVerification(const QString &email)
+{
+    return { Screen::EmailVerificationScreen, { { QStringLiteral("email"), email } } };
+}
+
+ScreenRequest passwordReset()
+{
+    return { Screen::PasswordResetScreen, {} };
+}
+
 }
 
 Navigation::Navigation(QObject *parent) : QObject(parent) { }

@@ -19,6 +19,8 @@ enum Id {
     WelcomeScreen,
     MainShell,
     SettingsScreen,
+    EmailVerificationScreen,
+    PasswordResetScreen,
 };
 Q_ENUM_NS(Id)
 
@@ -41,6 +43,9 @@ ScreenRequest update(const QString &updateText, const QString &installerUrl, con
 ScreenRequest welcome();
 ScreenRequest mainShell();
 ScreenRequest settings();
+// `email`: where the code was sent, as typed; it is sent back with the code.
+ScreenRequest emailVerification(const QString &email);
+ScreenRequest passwordReset();
 }
 
 // The program's single navigation stack, as requests: screens and their models ask for moves

@@ -43,6 +43,18 @@ QQuickItem *currentScreen(QQuickWindow *window)
     return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
 }
 
+// Screens in the navigation stack hang together by the item tree, not by object parents.
+QQuickItem *itemNamed(QQuickItem *scope, QLatin1String name)
+{
+    if (!scope || scope->objectName() == name)
+        return scope;
+    const QList<QQuickItem *> children = scope->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
 std::function<void(QQuickWindow *)> showShellPage(int index)
 {
     return [index](QQuickWindow *window) {
@@ -62,12 +74,33 @@ QList<Shot> plan()
                                    QString()),
                    {} });
     shots.append({ QStringLiteral("welcome"), Screens::welcome(), {} });
+    // The forms as they answer a press with empty fields.
+    shots.append({ QStringLiteral("welcome-checked"), Screens::welcome(), [](QQuickWindow *window) {
+                      for (const char *form : { "loginForm", "registrationForm" })
+                          if (QQuickItem *item = itemNamed(window->contentItem(), QLatin1String(form)))
+                              QMetaObject::invokeMethod(item, "submit");
+                  } });
+    shots.append({ QStringLiteral("email-verification"), Screens::emailVerification(QStringLiteral("demo@zorvane.local")), {} });
+    shots.append({ QStringLiteral("password-reset"), Screens::passwordReset(), {} });
+    // The code stage, reached with a real request for the demo account.
+    shots.append({ QStringLiteral("password-reset-code"), Screens::passwordReset(), [](QQuickWindow *window) {
+                      if (QObject *model = currentScreen(window)->property("model").value<QObject *>()) {
+                          model->setProperty("email", QStringLiteral("demo@zorvane.local"));
+                          QMetaObject::invokeMethod(model, "submit");
+                      }
+                  } });
     const char *pages[] = { "genres", "search", "home", "lists", "profile" };
     for (int i = 0; i < 5; ++i)
         shots.append({ QStringLiteral("shell-%1-%2").arg(i).arg(QString::fromLatin1(pages[i])), Screens::mainShell(),
                        showShellPage(i) });
     shots.append({ QStringLiteral("exit-dialog"), Screens::mainShell(),
                    [](QQuickWindow *window) { QMetaObject::invokeMethod(window, "goBack"); } });
+    shots.append({ QStringLiteral("logout-dialog"), Screens::mainShell(), [](QQuickWindow *window) {
+                      showShellPage(4)(window);
+                      wait(500);
+                      if (QQuickItem *profile = itemNamed(window->contentItem(), QLatin1String("profilePage")))
+                          QMetaObject::invokeMethod(profile, "askLogOut");
+                  } });
     shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
     return shots;
 }
@@ -86,6 +119,7 @@ bool capture(const Shot &shot, const QString &path)
         shot.action(window);
     wait(shot.settleMs);
     const QImage image = window->grabWindow();
+    StartUp::releaseKeyboardFocus(window);
     return !image.isNull() && image.save(path);
 }
 

@@ -1,0 +1,338 @@
+// The account screens in a real window: the keyboard path through each form, hidden passwords, a
+// pasted code, the reset stages fading into each other, and a new user's whole way against the
+// local catalogue (register, verify, log out, log in, reset the password).
+
+#include "DevServer.h"
+#include "EmailVerificationScreenModel.h"
+#include "PasswordResetScreenModel.h"
+#include "ProgramFixture.h"
+#include "SessionStore.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace UiTestSupport;
+using Reply = TestHttpServer::Reply;
+
+namespace QTest {
+template<>
+char *toString(const PasswordResetStage &stage)
+{
+    return qstrdup(qPrintable(textForm(stage)));
+}
+}
+
+namespace {
+
+const QString kEmail = QStringLiteral("reader@example.com");
+
+QString nameOf(QQuickItem *item)
+{
+    QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+bool shows(QQmlApplicationEngine &engine, const char *view)
+{
+    QQuickItem *screen = currentScreen(engine);
+    return screen && QByteArray(screen->metaObject()->className()).startsWith(view);
+}
+
+// The text input of the OutlinedTextField named `objectName` under `scope`.
+QQuickItem *input(QQuickItem *scope, const char *objectName)
+{
+    QQuickItem *field = findItem(scope, QString::fromLatin1(objectName));
+    return field ? field->property("input").value<QQuickItem *>() : nullptr;
+}
+
+// Types `text` (plain ASCII) key by key, as a keyboard does.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// Focuses `field` as a click would and types `text` into it.
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    QVERIFY(field);
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(window, text);
+    QCOMPARE(field->property("text").toString(), text);
+}
+
+}
+
+class TestAccountViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useIsolatedSecureStore(QStringLiteral("accountviews"));
+        TestSupport::wipeSecureStore();
+        m_server = std::make_unique<TestHttpServer>();
+        prepareProgram();
+    }
+    void init()
+    {
+        m_server->reset();
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl());
+    }
+    void cleanup() { m_program.reset(); }
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        TestSupport::wipeSecureStore();
+    }
+
+    // The log-in form sits on the right, takes the keyboard first, and Tab walks both forms top to
+    // bottom, the right one first.
+    void tabFollowsTheForms()
+    {
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        auto *login = findItem(currentScreen(*engine), "loginForm");
+        auto *registration = findItem(currentScreen(*engine), "registrationForm");
+        QVERIFY(login && registration);
+        QVERIFY(login->mapToScene({}).x() > registration->mapToScene({}).x());
+        QTRY_COMPARE(w->activeFocusItem(), input(login, "identifierField"));
+
+        const QStringList expected = { "رمز عبور",   "نمایش رمز عبور", "ورود",         "فراموشی رمز عبور؟",
+                                       "ایمیل",      "نام کاربری",     "رمز عبور",     "نمایش رمز عبور",
+                                       "ثبت نام",    "ایمیل یا نام کاربری" };
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            visited.append(nameOf(w->activeFocusItem()));
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // Enter walks the log-in form but never sends it; in the registration form the last field sends.
+    void enterInTheForms()
+    {
+        m_server->reply("POST", "/auth/login", Reply::json(401, "{}"));
+        m_server->reply("POST", "/auth/register", Reply::json(409, "{}"));
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *login = findItem(currentScreen(*engine), "loginForm");
+        QQuickItem *registration = findItem(currentScreen(*engine), "registrationForm");
+
+        typeInto(w, input(login, "identifierField"), "reader");
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(w->activeFocusItem(), input(login, "passwordField"));
+        typeText(w, "secret");
+        QTest::keyClick(w, Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(m_server->requestCount(), 0);
+
+        typeInto(w, input(registration, "emailField"), kEmail);
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(w->activeFocusItem(), input(registration, "usernameField"));
+        typeText(w, "reader");
+        QTest::keyClick(w, Qt::Key_Enter);
+        QCOMPARE(w->activeFocusItem(), input(registration, "passwordField"));
+        typeText(w, "secret");
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(m_server->waitForRequests(1));
+        const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
+        QCOMPARE(body, (QJsonObject { { "email", kEmail }, { "username", "reader" }, { "password", "secret" } }));
+    }
+
+    // A refused form says why under each field, to the eye and to a screen reader, and the keyboard
+    // lands on the first field to mend.
+    void fieldMessages()
+    {
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *registration = findItem(currentScreen(*engine), "registrationForm");
+        typeInto(w, input(registration, "emailField"), kEmail);
+        QVERIFY(pressAccessible(w, "ثبت نام"));
+        QTRY_VERIFY(findAccessible(w, "نام کاربری باید حداقل 3 حرف باشد."));
+        QVERIFY(findAccessible(w, "رمز عبور باید حداقل 6 حرف باشد."));
+        QVERIFY(!findAccessible(w, "لطفا یک ایمیل معتبر وارد کنید."));
+        QQuickItem *username = input(registration, "usernameField");
+        QCOMPARE(w->activeFocusItem(), username);
+        QCOMPARE(QAccessible::queryAccessibleInterface(username)->text(QAccessible::Description),
+                 QStringLiteral("نام کاربری باید حداقل 3 حرف باشد."));
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    // Password fields hide what is typed until the eye is pressed, and hide it again.
+    void passwordsAreHidden()
+    {
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *password = input(findItem(currentScreen(*engine), "loginForm"), "passwordField");
+        typeInto(w, password, "hunter22");
+        QVERIFY(!password->property("displayText").toString().contains("hunter22"));
+        QVERIFY(QAccessible::queryAccessibleInterface(password)->state().passwordEdit);
+
+        QVERIFY(pressAccessible(w, "نمایش رمز عبور"));
+        QCOMPARE(password->property("displayText").toString(), QStringLiteral("hunter22"));
+        QVERIFY(pressAccessible(w, "پنهان کردن رمز عبور"));
+        QVERIFY(!password->property("displayText").toString().contains("hunter22"));
+    }
+
+    // A code copied from the e-mail is pasted whole and sent with Enter.
+    void pastedCode()
+    {
+        m_server->reply("POST", "/auth/verify-code", Reply::json(400, "{}"));
+        auto engine = loadRoot(Screens::emailVerification(kEmail));
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QVERIFY(findAccessible(w, "کد تأیید به ایمیل شما (" + kEmail + ") ارسال شد."));
+        QAccessibleInterface *resend = findAccessible(w, "ارسال مجدد کد در 05:00");
+        QVERIFY(resend);
+        QVERIFY(!qobject_cast<QQuickItem *>(resend->object())->isEnabled());
+
+        QQuickItem *code = input(w->contentItem(), "codeField");
+        QTRY_COMPARE(w->activeFocusItem(), code);
+        QGuiApplication::clipboard()->setText(QStringLiteral("482913"));
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(code->property("text").toString(), QStringLiteral("482913"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(m_server->waitForRequests(1));
+        const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
+        QCOMPARE(body, (QJsonObject { { "email", kEmail }, { "code", "482913" } }));
+    }
+
+    // One stage's form fades into the next: for a moment both show, then only the new one, which has
+    // the keyboard. The way back starts over with the e-mail kept.
+    void resetStagesFade()
+    {
+        m_server->reply("POST", "/auth/password/request-reset", Reply::json(200, "{}"));
+        m_server->reply("POST", "/auth/password/verify-code",
+                        Reply::json(400, QStringLiteral("{\"error\":\"توکن منقضی شده\"}").toUtf8()));
+        auto engine = loadRoot(Screens::passwordReset());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        auto *model = currentScreen(*engine)->property("model").value<PasswordResetScreenModel *>();
+        QVERIFY(model);
+        QQuickItem *emailStage = findItem(currentScreen(*engine), "emailStage");
+        QQuickItem *codeStage = findItem(currentScreen(*engine), "codeStage");
+        QVERIFY(emailStage && codeStage);
+        QVERIFY(emailStage->isVisible() && !codeStage->isVisible());
+
+        typeText(w, kEmail);
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(model->stage(), PasswordResetStage::enterCode);
+        QTRY_VERIFY(emailStage->isVisible() && codeStage->isVisible()
+                    && emailStage->opacity() < 1 && codeStage->opacity() > 0);
+        QTRY_VERIFY(!emailStage->isVisible());
+        QCOMPARE(codeStage->opacity(), 1.0);
+        QCOMPARE(nameOf(w->activeFocusItem()), QStringLiteral("کد تایید"));
+        QVERIFY(findAccessible(w, "کد ۶ رقمی ارسال شده به " + kEmail + " را وارد کنید."));
+
+        typeText(w, "123456");
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(model->stage(), PasswordResetStage::enterEmail);
+        QTRY_VERIFY(!codeStage->isVisible());
+        QCOMPARE(nameOf(w->activeFocusItem()), QStringLiteral("ایمیل"));
+        QCOMPARE(w->activeFocusItem()->property("text").toString(), kEmail);
+    }
+
+    // A new user's whole way through the account screens against the local catalogue.
+    void newUserAgainstTheCatalogue()
+    {
+        QTemporaryDir data;
+        devserver::DevServerOptions options;
+        options.port = 0;
+        options.dataDir = data.path();
+        options.generateMedia = false;
+        options.log = [](const QString &) {};
+        devserver::DevServer catalogue(options);
+        QString error;
+        QVERIFY2(catalogue.start(&error), qPrintable(error));
+        m_program->setConfig(TestSupport::ProgramFixture::configFor(catalogue.baseUrl()));
+        const QString email = QStringLiteral("new.reader@example.com");
+
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        auto form = [&](const char *name) { return findItem(currentScreen(*engine), QString::fromLatin1(name)); };
+
+        // Register, and verify with the code the catalogue mailed.
+        typeInto(w, input(form("registrationForm"), "emailField"), email);
+        typeInto(w, input(form("registrationForm"), "usernameField"), "newreader");
+        typeInto(w, input(form("registrationForm"), "passwordField"), "first-pass");
+        QVERIFY(pressAccessible(w, "ثبت نام"));
+        QTRY_VERIFY(shows(*engine, "EmailVerificationScreen"));
+        const std::optional<QString> code = catalogue.verificationCode(email);
+        QVERIFY(code);
+        typeInto(w, input(currentScreen(*engine), "codeField"), *code);
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(shows(*engine, "MainShell"));
+        QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
+        QCOMPARE(m_program->session().email().value_or(QString()), email);
+
+        // Log out from the profile page.
+        QVERIFY(pressAccessible(w, "خروج از حساب"));
+        QTRY_VERIFY(findAccessible(w, "خروج از حساب کاربری"));
+        QVERIFY(pressAccessible(w, "بله"));
+        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QVERIFY(!m_program->session().hasToken());
+
+        // Log in again with the user name.
+        typeInto(w, input(form("loginForm"), "identifierField"), "newreader");
+        typeInto(w, input(form("loginForm"), "passwordField"), "first-pass");
+        QVERIFY(pressAccessible(w, "ورود"));
+        QTRY_VERIFY(shows(*engine, "MainShell"));
+        QCOMPARE(m_program->session().email().value_or(QString()), QStringLiteral("newreader"));
+
+        // Forget the password: out, reset, and in with the new one.
+        QVERIFY(pressAccessible(w, "خروج از حساب"));
+        QTRY_VERIFY(findAccessible(w, "بله"));
+        QVERIFY(pressAccessible(w, "بله"));
+        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QVERIFY(pressAccessible(w, "فراموشی رمز عبور؟"));
+        QTRY_VERIFY(shows(*engine, "PasswordResetScreen"));
+        auto *reset = currentScreen(*engine)->property("model").value<PasswordResetScreenModel *>();
+        QTRY_COMPARE(nameOf(w->activeFocusItem()), QStringLiteral("ایمیل"));
+        typeText(w, email);
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(reset->stage(), PasswordResetStage::enterCode);
+        const std::optional<QString> resetCode = catalogue.resetCode(email);
+        QVERIFY(resetCode);
+        QTRY_COMPARE(nameOf(w->activeFocusItem()), QStringLiteral("کد تایید"));
+        typeText(w, *resetCode);
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(reset->stage(), PasswordResetStage::enterNewPassword);
+        QTRY_COMPARE(nameOf(w->activeFocusItem()), QStringLiteral("رمز عبور جدید"));
+        typeText(w, "second-pass");
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
+
+        typeInto(w, input(form("loginForm"), "identifierField"), email);
+        typeInto(w, input(form("loginForm"), "passwordField"), "second-pass");
+        QVERIFY(pressAccessible(w, "ورود"));
+        QTRY_VERIFY(shows(*engine, "MainShell"));
+        QVERIFY(m_program->session().isLoggedIn());
+        engine.reset();
+        catalogue.stop();
+    }
+};
+
+QTEST_MAIN(TestAccountViews)
+#include "tst_accountviews.moc"
