@@ -41,6 +41,7 @@ CardScreen {
             id: codeField
             objectName: "codeField"
             width: parent.width
+            backdropColor: screen.cardColor
             label: "کد تأیید"
             text: verification.code
             errorText: verification.codeError

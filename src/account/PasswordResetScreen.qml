@@ -59,6 +59,7 @@ CardScreen {
         OutlinedTextField {
             id: stageField
             width: parent.width
+            backdropColor: screen.cardColor
             onEdited: text => form.edited(text)
             onAccepted: screen.submit()
         }

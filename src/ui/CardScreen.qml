@@ -11,6 +11,7 @@ FocusScope {
     property string title
     property real cardWidth: 450
     default property alias content: card.content
+    readonly property color cardColor: card.color
     // What takes the keyboard whenever the screen comes to the top.
     property Item initialFocus: null
 

@@ -9,6 +9,7 @@ Item {
     default property alias content: body.data
     property real padding: 24
     property real radius: 12
+    readonly property color color: Theme.surfaceContainerLow
 
     implicitHeight: body.childrenRect.height + 2 * padding
 
@@ -26,7 +27,7 @@ Item {
         id: surface
         anchors.fill: parent
         radius: root.radius
-        color: Theme.surfaceContainerLow
+        color: root.color
     }
 
     // Children take its width; the card grows with their height.

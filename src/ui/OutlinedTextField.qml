@@ -14,6 +14,8 @@ FocusScope {
     property alias text: input.text
     property alias inputMethodHints: input.inputMethodHints
     readonly property alias input: input
+    // What the field sits on: the floating label cuts the outline with it.
+    property color backdropColor: Theme.surface
     // Whether a secret is shown in the clear; the eye button flips it.
     property bool revealed: false
 
@@ -82,7 +84,7 @@ FocusScope {
         y: floating ? -height / 2 : (input.height - height) / 2
         width: labelText.implicitWidth + 8
         height: labelText.implicitHeight
-        color: floating ? Theme.surface : "transparent"
+        color: floating ? root.backdropColor : "transparent"
         Behavior on y { NumberAnimation { duration: 120 } }
 
         AppText {
