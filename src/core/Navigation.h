@@ -19,6 +19,8 @@ enum Id {
     WelcomeScreen,
     MainShell,
     SettingsScreen,
+    TitleScreen,
+    SectionGridScreen,
 };
 Q_ENUM_NS(Id)
 
@@ -41,6 +43,10 @@ ScreenRequest update(const QString &updateText, const QString &installerUrl, con
 ScreenRequest welcome();
 ScreenRequest mainShell();
 ScreenRequest settings();
+// One title by its anime id; `title` is shown until the title's record arrives and may be empty.
+ScreenRequest title(qint64 animeId, const QString &title = QString());
+// Every title of a catalogue path ("/archive/latest", "/genre/action", ...) under a section title.
+ScreenRequest sectionGrid(const QString &cataloguePath, const QString &sectionTitle);
 }
 
 // The program's single navigation stack, as requests: screens and their models ask for moves

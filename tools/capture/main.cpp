@@ -66,6 +66,8 @@ QList<Shot> plan()
     for (int i = 0; i < 5; ++i)
         shots.append({ QStringLiteral("shell-%1-%2").arg(i).arg(QString::fromLatin1(pages[i])), Screens::mainShell(),
                        showShellPage(i) });
+    // The home page once its minimum loading time has passed.
+    shots.append({ QStringLiteral("home-loaded"), Screens::mainShell(), showShellPage(2), 7000 });
     shots.append({ QStringLiteral("exit-dialog"), Screens::mainShell(),
                    [](QQuickWindow *window) { QMetaObject::invokeMethod(window, "goBack"); } });
     shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
