@@ -5,6 +5,7 @@ import Zorvane
 // titled sections of poster cards. It lives as long as the shell and keeps its place meanwhile.
 Rectangle {
     id: page
+    objectName: "homePage"
 
     readonly property alias model: homeModel
     readonly property alias content: content
@@ -105,14 +106,14 @@ Rectangle {
             let s = stop + (forward ? 1 : -1)
             while (r >= 0 && r < count) {
                 const n = stopsOf(r)
-                if (s < 0 && !forward)
-                    s = n - 1
                 if (s >= 0 && s < n) {
                     focusStop(r, s)
                     return true
                 }
                 r += forward ? 1 : -1
-                s = forward ? 0 : -1
+                if (r < 0 || r >= count)
+                    break
+                s = forward ? 0 : stopsOf(r) - 1
             }
             return false
         }
