@@ -4,6 +4,7 @@
 #include "SecureStore.h"
 #include "SettingsStore.h"
 #include "app/ProgramServices.h"
+#include "api/PosterCache.h"
 #include "app/StartUp.h"
 
 #include <QDeadlineTimer>
@@ -79,7 +80,9 @@ int main(int argc, char *argv[])
     }
 
     // The views compile on the engine's loader thread while the store is read.
+    PosterCache posterCache; // outlives the engine, which asks it for the pictures' network access
     QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&posterCache);
     QQmlComponent rootComponent(&engine, QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")),
                                 QQmlComponent::Asynchronous);
 

@@ -221,11 +221,12 @@ QSet<qint64> ListsClient::idsOf(const QList<ListEntry> &entries)
     return ids;
 }
 
-void ListsClient::refreshWatchlistIds(QObject *context, QSet<qint64> *ids, std::function<void(bool refreshed)> after)
+void ListsClient::refreshWatchlistIds(QObject *context, QSet<qint64> *ids, std::function<void(bool refreshed)> after,
+                                      const QString &failureLine)
 {
-    onReady(getWatchlist(), context, [ids, after = std::move(after)](const Result<Entries> &watchlist) {
+    onReady(getWatchlist(), context, [ids, after = std::move(after), failureLine](const Result<Entries> &watchlist) {
         if (!watchlist) {
-            qCDebug(lcApi) << "Could not fetch watchlist status";
+            qCDebug(lcApi).noquote() << failureLine;
         } else {
             // Emptied and refilled, so ids removed on another screen disappear here too.
             ids->clear();

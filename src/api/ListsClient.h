@@ -52,7 +52,9 @@ public:
     // The one way a screen refreshes its copy of the watchlist's ids. On success, and only while
     // `context` lives, `*ids` is emptied and refilled; on failure it keeps what it held and one
     // debug line is written. `after` (optional) runs on `context` afterwards with whether the set
-    // was refreshed, so the screen can redraw.
+    // was refreshed, so the screen can redraw. `failureLine` is the debug line a failure writes,
+    // so each screen's line says where it came from.
     static void refreshWatchlistIds(QObject *context, QSet<qint64> *ids,
-                                    std::function<void(bool refreshed)> after = {});
+                                    std::function<void(bool refreshed)> after = {},
+                                    const QString &failureLine = QStringLiteral("Could not fetch watchlist status"));
 };

@@ -49,6 +49,18 @@ ScreenRequest passwordReset()
     return { Screen::PasswordResetScreen, {} };
 }
 
+ScreenRequest title(qint64 animeId, const QString &title)
+{
+    return { Screen::TitleScreen,
+             { { QStringLiteral("animeId"), animeId }, { QStringLiteral("animeTitle"), title } } };
+}
+
+ScreenRequest sectionGrid(const QString &cataloguePath, const QString &sectionTitle)
+{
+    return { Screen::SectionGridScreen,
+             { { QStringLiteral("cataloguePath"), cataloguePath }, { QStringLiteral("sectionTitle"), sectionTitle } } };
+}
+
 }
 
 Navigation::Navigation(QObject *parent) : QObject(parent) { }

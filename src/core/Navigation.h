@@ -21,6 +21,8 @@ enum Id {
     SettingsScreen,
     EmailVerificationScreen,
     PasswordResetScreen,
+    TitleScreen,
+    SectionGridScreen,
 };
 Q_ENUM_NS(Id)
 
@@ -46,6 +48,10 @@ ScreenRequest settings();
 // `email`: where the code was sent, as typed; it is sent back with the code.
 ScreenRequest emailVerification(const QString &email);
 ScreenRequest passwordReset();
+// One title by its anime id; `title` is shown until the title's record arrives and may be empty.
+ScreenRequest title(qint64 animeId, const QString &title = QString());
+// Every title of a catalogue path ("/archive/latest", "/genre/action", ...) under a section title.
+ScreenRequest sectionGrid(const QString &cataloguePath, const QString &sectionTitle);
 }
 
 // The program's single navigation stack, as requests: screens and their models ask for moves

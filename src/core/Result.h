@@ -87,9 +87,10 @@ void onReady(const QFuture<T> &future, QObject *context, Handler &&handler)
 // Completes when both futures have completed, with both results; used for "fetch, but show the
 // loading state for at least N seconds".
 template<typename A, typename B>
-QFuture<std::pair<A, B>> whenBoth(const QFuture<A> &a, const QFuture<B> &b)
+QFuture<std::pair<A, B>> whenBoth(QFuture<A> a, QFuture<B> b)
 {
-    return a.then([b](A first) {
+    // QFuture::then is not const, hence the copies and the mutable lambda.
+    return a.then([b](A first) mutable {
                 return b.then([first = std::move(first)](B second) { return std::pair<A, B>(first, second); });
             })
             .unwrap();

@@ -12,6 +12,8 @@ T.ToolButton {
     property bool filledIcon: false
     property color iconColor: Theme.onSurfaceVariant
     property int iconSize: 24
+    // A fill under the glyph, for buttons drawn over pictures.
+    property color fillColor: "transparent"
 
     implicitWidth: 40
     implicitHeight: 40
@@ -36,6 +38,12 @@ T.ToolButton {
         color: control.iconColor
     }
     background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: control.fillColor
+            visible: control.fillColor.a > 0
+        }
         Rectangle {
             anchors.fill: parent
             radius: width / 2

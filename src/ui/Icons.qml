@@ -20,7 +20,8 @@ QtObject {
         "fullscreen": 0xe5d0, "fullscreen_exit": 0xe5d1, "volume_up": 0xe050, "volume_off": 0xe04f,
         "replay": 0xe042, "new_releases": 0xe031, "update": 0xe923, "filter_list": 0xe152,
         "clear": 0xe14c, "wifi_off": 0xe648, "image": 0xe3f4, "broken_image": 0xe3ad,
-        "login": 0xea77, "person_add": 0xe7fe, "send": 0xe163, "save": 0xe161
+        "login": 0xea77, "person_add": 0xe7fe, "send": 0xe163, "save": 0xe161,
+        "remove_circle": 0xe15c
     })
 
     function glyph(name) {

@@ -1,7 +1,8 @@
 import QtQuick
 import Zorvane
 
-// A page's own title bar: the title centred on the surface colour.
+// A page's own title bar: the title centred on the surface colour, and on screens pushed over
+// another one, the way back at the start edge.
 Rectangle {
     id: bar
 

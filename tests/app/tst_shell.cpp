@@ -156,8 +156,15 @@ private slots:
         auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
+        // The shell's pages make requests of their own (the home page's catalogue reads).
+        const auto sessionChecks = [&] {
+            int n = 0;
+            for (const auto &request : server.requests())
+                n += request.path == "/auth/me";
+            return n;
+        };
         if (network)
-            QTRY_COMPARE(server.requests().size(), 1);
+            QTRY_COMPARE(sessionChecks(), 1);
         if (!invalid) {
             QTest::qWait(300);
             QVERIFY(!findAccessible(w, "خطا در احراز هویت"));

@@ -91,7 +91,7 @@ void WarningCollector::clear()
 
 QStringList viewNames()
 {
-    const QStringList notPages = { "RootApp", "Icons", "SnackBars", "Dialogs", "ConfirmDialog" };
+    const QStringList notPages = { "RootApp", "Icons", "SnackBars", "Dialogs", "ConfirmDialog", "QuickInfoSheet" };
     QDirIterator it(":/Zorvane", { "*.qml" });
     QStringList views;
     while (it.hasNext()) {

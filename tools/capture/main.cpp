@@ -3,6 +3,7 @@
 // Nothing is stored: the secure store is kept in memory for the run.
 
 #include "SecureStore.h"
+#include "api/AccountClient.h"
 #include "app/ProgramServices.h"
 #include "app/StartUp.h"
 
@@ -93,6 +94,8 @@ QList<Shot> plan()
     for (int i = 0; i < 5; ++i)
         shots.append({ QStringLiteral("shell-%1-%2").arg(i).arg(QString::fromLatin1(pages[i])), Screens::mainShell(),
                        showShellPage(i) });
+    // The home page once its minimum loading time has passed, with the hearts of the demo account.
+    shots.append({ QStringLiteral("home-loaded"), Screens::mainShell(), showShellPage(2), 7000 });
     shots.append({ QStringLiteral("exit-dialog"), Screens::mainShell(),
                    [](QQuickWindow *window) { QMetaObject::invokeMethod(window, "goBack"); } });
     shots.append({ QStringLiteral("logout-dialog"), Screens::mainShell(), [](QQuickWindow *window) {
@@ -147,6 +150,22 @@ int main(int argc, char *argv[])
     StartUp::registerRemainingFonts();
     ProgramServices services(parsed.values, SettingsValues {});
     AppSettings &settings = services.settings;
+
+    // Logged in as the demo account, so the pages show what a user sees (the home page's hearts).
+    {
+        QEventLoop loop;
+        QFutureWatcher<Result<AccountOutcome>> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(AccountClient::login(QStringLiteral("demo@zorvane.local"), QStringLiteral("zorvane-demo")));
+        loop.exec();
+        const Result<AccountOutcome> outcome = watcher.result();
+        if (outcome && !outcome.value().token.isEmpty()) {
+            QFutureWatcher<Result<Done>> saved;
+            QObject::connect(&saved, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+            saved.setFuture(services.session.saveLogin(QStringLiteral("demo@zorvane.local"), outcome.value().token));
+            loop.exec();
+        }
+    }
 
     QDir().mkpath(out);
     int failures = 0;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// One title as the list endpoints return it. The search screen reads results into this typed
+// record, which refuses a result of the wrong shape; every other screen shows the JSON object as
+// it came, through the static helpers below.
+struct AnimeSummary
+{
+    qint64 id = 0;
+    QString title;
+    QString posterUrl;
+    std::optional<double> malRating;
+    std::optional<QString> releaseYear;
+    std::optional<QString> airStatus;
+    QString postType;
+    QString displayType;
+
+    bool operator==(const AnimeSummary &) const = default;
+
+    // "id" an integer; "title", "poster_url", "post_type", "display_type" strings; "release_year"
+    // and "air_status" strings or null; "mal_rating" a number or null. Absent members take their
+    // defaults; anything else is a Decoding failure naming the member.
+    static Result<AnimeSummary> fromJson(const QJsonValue &value);
+
+    // "IMDB: 7.0 | 2021": the rating in real-number form, so a whole number keeps ".0".
+    QString ratingLine() const;
+
+    // --- the JSON object as it came ---
+
+    // The value when it is a JSON integer (not 1.5, not "3", not null).
+    static std::optional<qint64> integerId(const QJsonValue &value);
+    // What the object is opened and marked by: its "id" when present, else "final_id" (slides).
+    static std::optional<qint64> idOf(const QJsonObject &object);
+    // A value as JSON writes it, without the quotes of a string: 7.9, 8, 2021, true. Empty for
+    // absent and null.
+    static QString textForm(const QJsonValue &value);
+    // A member that is a string, else "" (absent, null, or another type).
+    static QString text(const QJsonObject &object, const QString &member);
+    // "IMDB: " rating " | " year, each in its JSON text form, "N/A" and "????" when absent or null.
+    static QString ratingLine(const QJsonObject &object);
+};

@@ -1,0 +1,96 @@
+#include "CatalogueClient.h"
+
+#include "HttpClient.h"
+
+namespace {
+
+// Any JSON value, scalars included: the document parser takes only objects and arrays, so the
+// text is read as the single element of an array.
+Result<QJsonValue> parseValue(const HttpResponse &response)
+{
+    const Result<QString> text = HttpBody::decodeByContentType(response);
+    if (!text)
+        return text.failed<QJsonValue>();
+    const Result<QJsonDocument> wrapped = HttpBody::parseJson(QLatin1Char('[') + text.value() + QLatin1Char(']'));
+    if (!wrapped)
+        return wrapped.failed<QJsonValue>();
+    const QJsonArray array = wrapped.value().array();
+    if (array.size() != 1)
+        return Failure::decoding(QStringLiteral("Expected one JSON value in the response body"));
+    return array.first();
+}
+
+Failure wrongType(const QString &what, const char *expected, const QJsonValue &found)
+{
+    return Failure::decoding(
+            QStringLiteral("Expected %1 to be %2 but found %3").arg(what, QLatin1String(expected), HttpBody::jsonTypeName(found)));
+}
+
+// An array of objects; absent and null are empty.
+Result<QList<QJsonObject>> objects(const QJsonValue &value, const QString &what)
+{
+    if (value.isUndefined() || value.isNull())
+        return QList<QJsonObject>();
+    if (!value.isArray())
+        return wrongType(what, "an array", value);
+    QList<QJsonObject> list;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isObject())
+            return wrongType(QStringLiteral("each element of ") + what, "an object", element);
+        list.append(element.toObject());
+    }
+    return list;
+}
+
+} // namespace
+
+Result<QList<QJsonObject>> CatalogueClient::sliderFrom(const Result<HttpResponse> &response)
+{
+    const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("Failed to load slider"));
+    if (!answered)
+        return answered.failed<QList<QJsonObject>>();
+    const Result<QJsonValue> body = parseValue(answered.value());
+    if (!body)
+        return body.failed<QList<QJsonObject>>();
+    return objects(body.value(), QStringLiteral("the slider"));
+}
+
+Result<QList<HomeSection>> CatalogueClient::sectionsFrom(const Result<HttpResponse> &response)
+{
+    const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("Failed to load sections"));
+    if (!answered)
+        return answered.failed<QList<HomeSection>>();
+    const Result<QJsonValue> body = parseValue(answered.value());
+    if (!body)
+        return body.failed<QList<HomeSection>>();
+    if (!body.value().isObject())
+        return wrongType(QStringLiteral("the sections body"), "an object", body.value());
+    const Result<QList<QJsonObject>> sections = objects(body.value().toObject().value(QStringLiteral("sections")),
+                                                        QStringLiteral("\"sections\""));
+    if (!sections)
+        return sections.failed<QList<HomeSection>>();
+    QList<HomeSection> result;
+    for (const QJsonObject &section : sections.value()) {
+        const QJsonValue title = section.value(QStringLiteral("title"));
+        if (!title.isUndefined() && !title.isNull() && !title.isString())
+            return wrongType(QStringLiteral("a section's \"title\""), "a string", title);
+        const Result<QList<QJsonObject>> animes = objects(section.value(QStringLiteral("animes")),
+                                                          QStringLiteral("a section's \"animes\""));
+        if (!animes)
+            return animes.failed<QList<HomeSection>>();
+        result.append({ title.toString(), animes.value() });
+    }
+    return result;
+}
+
+Future<QList<QJsonObject>> CatalogueClient::slider()
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/slider")), HttpClient::catalogueHeaders())
+            .then([](Result<HttpResponse> response) { return sliderFrom(response); });
+}
+
+Future<QList<HomeSection>> CatalogueClient::homeSections()
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/homepage-sections")), HttpClient::catalogueHeaders())
+            .then([](Result<HttpResponse> response) { return sectionsFrom(response); });
+}

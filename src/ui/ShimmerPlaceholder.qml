@@ -1,0 +1,47 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Zorvane
+
+// Loading placeholder shapes, painted not in their own colours but through a sheen that sweeps
+// across from left to right once every 1.5 s. Only the shapes' outlines matter; give them as
+// children. The colours follow the theme's brightness as it changes.
+Item {
+    id: shimmer
+
+    default property alias shapes: shapeLayer.data
+    readonly property color baseColor: Theme.dark ? Qt.rgba(48 / 255, 48 / 255, 48 / 255, 1)
+                                                  : Qt.rgba(224 / 255, 224 / 255, 224 / 255, 1)
+    readonly property color highlightColor: Theme.dark ? Qt.rgba(97 / 255, 97 / 255, 97 / 255, 1)
+                                                       : Qt.rgba(245 / 255, 245 / 255, 245 / 255, 1)
+    // Where the sweep is: from one width before the shapes to one width past their start.
+    property real sweep: -1
+
+    Accessible.ignored: true
+
+    Item {
+        id: shapeLayer
+        anchors.fill: parent
+        visible: false
+    }
+    LinearGradient {
+        anchors.fill: parent
+        source: shapeLayer
+        // From the top-left corner to the middle of the right edge, shifted by the sweep.
+        start: Qt.point(shimmer.sweep * width, 0)
+        end: Qt.point((shimmer.sweep + 1) * width, height / 2)
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: shimmer.baseColor }
+            GradientStop { position: 0.35; color: shimmer.baseColor }
+            GradientStop { position: 0.5; color: shimmer.highlightColor }
+            GradientStop { position: 0.65; color: shimmer.baseColor }
+            GradientStop { position: 1.0; color: shimmer.baseColor }
+        }
+    }
+    NumberAnimation on sweep {
+        running: shimmer.visible
+        from: -1
+        to: 1
+        duration: 1500
+        loops: Animation.Infinite
+    }
+}

@@ -1,0 +1,204 @@
+#include "Durations.h"
+#include "ProgramFixture.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QTest>
+
+using Reply = TestHttpServer::Reply;
+using namespace UiTestSupport;
+
+namespace {
+
+// JSON written with single quotes, to keep the tables readable.
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+QByteArray sectionsOf(const QList<std::pair<QString, int>> &sections)
+{
+    QJsonArray array;
+    qint64 id = 1;
+    for (const auto &[title, count] : sections) {
+        QJsonArray animes;
+        for (int i = 0; i < count; ++i, ++id)
+            animes.append(QJsonObject { { "id", id }, { "title", QStringLiteral("Title %1").arg(id) } });
+        array.append(QJsonObject { { "title", title }, { "animes", animes } });
+    }
+    return QJsonDocument(QJsonObject { { "sections", array } }).toJson(QJsonDocument::Compact);
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (item->objectName() == name)
+            found.append(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(root);
+    return found;
+}
+
+}
+
+// The home page as a user meets it, in a real window against a local catalogue.
+class TestHomeView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+
+    // The home page, loaded and past its minimum loading time.
+    std::unique_ptr<QQmlApplicationEngine> openHome(const QString &view = QStringLiteral("HomePage"))
+    {
+        auto engine = loadView(view);
+        if (!engine || !m_server->waitForRequests(2))
+            return nullptr;
+        QTest::qWait(100);
+        m_program->clock().advance(Durations::HomeMinimumLoading);
+        QTest::qWait(200);
+        return engine;
+    }
+    static QQuickItem *home(QQmlApplicationEngine &engine)
+    {
+        QQuickItem *screen = currentScreen(engine);
+        if (screen && screen->property("model").value<QObject *>()
+            && screen->property("model").value<QObject *>()->inherits("HomePageModel"))
+            return screen;
+        // Inside the shell: the page among the shell's pages.
+        const auto pages = itemsNamed(screen, QStringLiteral("homePage"));
+        return pages.isEmpty() ? nullptr : pages.first();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useIsolatedSecureStore(QStringLiteral("homeview"));
+        TestSupport::wipeSecureStore();
+        m_server = std::make_unique<TestHttpServer>();
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(),
+                                                                  TestSupport::ProgramFixture::Time::Manual);
+        prepareProgram();
+    }
+    void init()
+    {
+        m_server->reset();
+        m_server->reply("GET", "/slider", Reply::json(200, j("[{'final_id':500,'title':'Crimson'},{'final_id':501,'title':'Dawn'}]")));
+        m_program->navigation().clear();
+    }
+    void cleanupTestCase()
+    {
+        m_program.reset();
+        TestSupport::wipeSecureStore();
+        m_server.reset();
+    }
+
+    // A section of 2,000 titles builds only the cards in sight.
+    void buildsOnlyVisibleCards()
+    {
+        m_server->reply("GET", "/homepage-sections", Reply::json(200, sectionsOf({ { "جدیدترین", 2000 } })));
+        WarningCollector warnings;
+        auto engine = openHome();
+        QVERIFY(engine);
+        QQuickItem *page = home(*engine);
+        QVERIFY(page);
+        QTRY_VERIFY(!itemsNamed(page, "homeCard").isEmpty());
+        const qsizetype built = itemsNamed(page, "homeCard").size();
+        QVERIFY2(built < 60, qPrintable(QString::number(built)));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // Tab goes from the reload button to the carousel, the first "نمایش بیشتر" and the cards;
+    // arrow keys move over the cards as a right-to-left reader sees them, Enter opens one.
+    void keyboard()
+    {
+        m_server->reply("GET", "/homepage-sections",
+                        Reply::json(200, sectionsOf({ { "جدیدترین", 12 }, { "پیشنهاد ما", 3 } })));
+        auto engine = openHome();
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *page = home(*engine);
+        QVERIFY(page);
+        const int columns = page->property("columns").toInt();
+        QVERIFY(columns >= 2);
+
+        auto focusedName = [&] {
+            QQuickItem *item = w->activeFocusItem();
+            QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return node ? node->text(QAccessible::Name) : QString();
+        };
+        auto *reload = qobject_cast<QQuickItem *>(findAccessible(w, "بارگذاری مجدد")->object());
+        reload->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Crimson"));
+        QTest::keyClick(w, Qt::Key_Left); // the next slide comes from the left
+        QTRY_COMPARE(focusedName(), QStringLiteral("Dawn"));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("نمایش بیشتر"));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Title 1"));
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(focusedName(), QStringLiteral("Title 2"));
+        QTest::keyClick(w, Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("Title %1").arg(2 + columns));
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("Title %1").arg(1 + columns));
+        QTest::keyClick(w, Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("Title 1"));
+        QTest::keyClick(w, Qt::Key_Backtab);
+        QCOMPARE(focusedName(), QStringLiteral("نمایش بیشتر"));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Title 1"));
+
+        // The section without a category has a header without a button: Tab goes from the last
+        // card of one section to the first card of the next, and Shift+Tab back.
+        for (int i = 0; i < 11; ++i)
+            QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Title 12"));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Title 13"));
+        QTest::keyClick(w, Qt::Key_Backtab);
+        QCOMPARE(focusedName(), QStringLiteral("Title 12"));
+
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(m_program->navigation().requests().size(), 1);
+        QCOMPARE(m_program->navigation().requests().first().view, QStringLiteral("TitleScreen"));
+        QCOMPARE(m_program->navigation().requests().first().properties.value("animeId").toLongLong(), 12);
+    }
+
+    // Switching to another page of the shell and back keeps the place and fetches nothing.
+    void pageSwitchKeepsThePage()
+    {
+        m_server->reply("GET", "/homepage-sections", Reply::json(200, sectionsOf({ { "جدیدترین", 60 } })));
+        auto engine = openHome(QStringLiteral("MainShell"));
+        QVERIFY(engine);
+        QQuickItem *shell = currentScreen(*engine);
+        QQuickItem *page = home(*engine);
+        QVERIFY(page);
+        auto *content = page->property("content").value<QQuickItem *>();
+        QTRY_VERIFY(content->property("contentHeight").toReal() > 2000);
+        content->setProperty("contentY", 900.0);
+        const int requests = m_server->requestCount();
+        QObject *shellModel = shell->property("model").value<QObject *>();
+        QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 1));
+        QTest::qWait(600);
+        QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 2));
+        QTest::qWait(600);
+        QCOMPARE(content->property("contentY").toReal(), 900.0);
+        QCOMPARE(m_server->requestCount(), requests);
+        QVERIFY(!page->property("model").value<QObject *>()->property("loading").toBool());
+    }
+};
+
+QTEST_MAIN(TestHomeView)
+#include "tst_homeview.moc"
