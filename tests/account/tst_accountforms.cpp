@@ -9,6 +9,7 @@
 #include "ProgramFixture.h"
 #include "RegistrationFormModel.h"
 #include "SessionStore.h"
+#include "StageText.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
@@ -24,13 +25,6 @@ using Move = Navigation::Move;
 
 Q_DECLARE_METATYPE(PasswordResetStage)
 
-namespace QTest {
-template<>
-char *toString(const PasswordResetStage &stage)
-{
-    return qstrdup(qPrintable(textForm(stage)));
-}
-}
 
 namespace {
 

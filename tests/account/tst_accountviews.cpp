@@ -7,6 +7,7 @@
 #include "PasswordResetScreenModel.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
+#include "StageText.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
@@ -24,13 +25,6 @@
 using namespace UiTestSupport;
 using Reply = TestHttpServer::Reply;
 
-namespace QTest {
-template<>
-char *toString(const PasswordResetStage &stage)
-{
-    return qstrdup(qPrintable(textForm(stage)));
-}
-}
 
 namespace {
 
