@@ -29,6 +29,9 @@ using Reply = TestHttpServer::Reply;
 namespace {
 
 const QString kEmail = QStringLiteral("reader@example.com");
+// Steps that wait on the secure store and a whole catalogue, on a machine that may be busy: longer
+// than D-Bus gives a keyring call (25 s), so that even a call that times out lets the step end.
+constexpr int kSlow = 40000;
 
 QString nameOf(QQuickItem *item)
 {
@@ -192,6 +195,9 @@ private slots:
     void pastedCode()
     {
         m_server->reply("POST", "/auth/verify-code", Reply::json(400, "{}"));
+        // Time stands still, so the countdown shows its first label however slow the machine is.
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(),
+                                                                  TestSupport::ProgramFixture::Time::Manual);
         auto engine = loadRoot(Screens::emailVerification(kEmail));
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
@@ -271,57 +277,57 @@ private slots:
         typeInto(w, input(form("registrationForm"), "usernameField"), "newreader");
         typeInto(w, input(form("registrationForm"), "passwordField"), "first-pass");
         QVERIFY(pressAccessible(w, "ثبت نام"));
-        QTRY_VERIFY(shows(*engine, "EmailVerificationScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "EmailVerificationScreen"), kSlow);
         const std::optional<QString> code = catalogue.verificationCode(email);
         QVERIFY(code);
         typeInto(w, input(currentScreen(*engine), "codeField"), *code);
         QTest::keyClick(w, Qt::Key_Return);
-        QTRY_VERIFY(shows(*engine, "MainShell"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
         QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
         QCOMPARE(m_program->session().email().value_or(QString()), email);
 
         // Log out from the profile page.
         QVERIFY(pressAccessible(w, "خروج از حساب"));
-        QTRY_VERIFY(findAccessible(w, "خروج از حساب کاربری"));
+        QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "خروج از حساب کاربری"), kSlow);
         QVERIFY(pressAccessible(w, "بله"));
-        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "WelcomeScreen"), kSlow);
         QVERIFY(!m_program->session().hasToken());
 
         // Log in again with the user name.
         typeInto(w, input(form("loginForm"), "identifierField"), "newreader");
         typeInto(w, input(form("loginForm"), "passwordField"), "first-pass");
         QVERIFY(pressAccessible(w, "ورود"));
-        QTRY_VERIFY(shows(*engine, "MainShell"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
         QCOMPARE(m_program->session().email().value_or(QString()), QStringLiteral("newreader"));
 
         // Forget the password: out, reset, and in with the new one.
         QVERIFY(pressAccessible(w, "خروج از حساب"));
-        QTRY_VERIFY(findAccessible(w, "بله"));
+        QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "بله"), kSlow);
         QVERIFY(pressAccessible(w, "بله"));
-        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "WelcomeScreen"), kSlow);
         QVERIFY(pressAccessible(w, "فراموشی رمز عبور؟"));
-        QTRY_VERIFY(shows(*engine, "PasswordResetScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "PasswordResetScreen"), kSlow);
         auto *reset = currentScreen(*engine)->property("model").value<PasswordResetScreenModel *>();
-        QTRY_COMPARE(nameOf(w->activeFocusItem()), QStringLiteral("ایمیل"));
+        QTRY_COMPARE_WITH_TIMEOUT(nameOf(w->activeFocusItem()), QStringLiteral("ایمیل"), kSlow);
         typeText(w, email);
         QTest::keyClick(w, Qt::Key_Return);
-        QTRY_COMPARE(reset->stage(), PasswordResetStage::enterCode);
+        QTRY_COMPARE_WITH_TIMEOUT(reset->stage(), PasswordResetStage::enterCode, kSlow);
         const std::optional<QString> resetCode = catalogue.resetCode(email);
         QVERIFY(resetCode);
-        QTRY_COMPARE(nameOf(w->activeFocusItem()), QStringLiteral("کد تایید"));
+        QTRY_COMPARE_WITH_TIMEOUT(nameOf(w->activeFocusItem()), QStringLiteral("کد تایید"), kSlow);
         typeText(w, *resetCode);
         QTest::keyClick(w, Qt::Key_Return);
-        QTRY_COMPARE(reset->stage(), PasswordResetStage::enterNewPassword);
-        QTRY_COMPARE(nameOf(w->activeFocusItem()), QStringLiteral("رمز عبور جدید"));
+        QTRY_COMPARE_WITH_TIMEOUT(reset->stage(), PasswordResetStage::enterNewPassword, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(nameOf(w->activeFocusItem()), QStringLiteral("رمز عبور جدید"), kSlow);
         typeText(w, "second-pass");
         QTest::keyClick(w, Qt::Key_Return);
-        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "WelcomeScreen"), kSlow);
         QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
 
         typeInto(w, input(form("loginForm"), "identifierField"), email);
         typeInto(w, input(form("loginForm"), "passwordField"), "second-pass");
         QVERIFY(pressAccessible(w, "ورود"));
-        QTRY_VERIFY(shows(*engine, "MainShell"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
         QVERIFY(m_program->session().isLoggedIn());
         engine.reset();
         catalogue.stop();
