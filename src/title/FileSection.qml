@@ -22,8 +22,8 @@ Column {
         text: section.title
         labelColor: Theme.onSurface
         horizontalPadding: 12
-        Accessible.expandable: true
-        Accessible.expanded: section.expanded
+        // Whether the part is open, for screen readers.
+        Accessible.description: section.expanded ? "باز" : "بسته"
         onClicked: section.expanded = !section.expanded
         onActiveFocusChanged: if (activeFocus) section.headerFocused(headerButton)
 
