@@ -57,7 +57,6 @@ Column {
             font.pixelSize: Theme.headlineSmall.pixelSize
             font.weight: Font.Bold
             wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignRight
             heading: true
         }
         IconButton {
@@ -101,8 +100,6 @@ Column {
         width: info.width
         text: "امتیاز IMDB: " + info.ratingText
         color: info.faded
-        // Starts with Persian; keep it on the start side even though it holds Latin letters.
-        horizontalAlignment: Text.AlignRight
         wrapMode: Text.Wrap
     }
     Item { width: 1; height: 16 }

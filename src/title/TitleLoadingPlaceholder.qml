@@ -22,15 +22,15 @@ Item {
             spacing: 16
 
             Rectangle { width: parent.width; height: 450; radius: 8 }
-            Rectangle { width: parent.width * 0.7; height: 24; radius: 4; anchors.right: parent.right }
-            Rectangle { width: parent.width * 0.4; height: 16; radius: 4; anchors.right: parent.right }
-            Rectangle { width: parent.width * 0.5; height: 16; radius: 4; anchors.right: parent.right }
-            Rectangle { width: parent.width * 0.3; height: 16; radius: 4; anchors.right: parent.right }
+            // Lines start at the start edge: anchors are mirrored in our layout.
+            Rectangle { width: parent.width * 0.7; height: 24; radius: 4; anchors.left: parent.left }
+            Rectangle { width: parent.width * 0.4; height: 16; radius: 4; anchors.left: parent.left }
+            Rectangle { width: parent.width * 0.5; height: 16; radius: 4; anchors.left: parent.left }
+            Rectangle { width: parent.width * 0.3; height: 16; radius: 4; anchors.left: parent.left }
             Rectangle { width: parent.width; height: 60; radius: 4 }
             Flow {
                 width: parent.width
                 spacing: 8
-                layoutDirection: Qt.RightToLeft
                 Repeater {
                     model: 4
                     Rectangle { width: 80; height: 32; radius: 20 }
