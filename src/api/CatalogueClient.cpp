@@ -1,6 +1,8 @@
 #include "CatalogueClient.h"
 
+#include "Durations.h"
 #include "HttpClient.h"
+#include "AnimeSummary.h"
 
 namespace {
 
@@ -93,4 +95,58 @@ Future<QList<HomeSection>> CatalogueClient::homeSections()
 {
     return HttpClient::get(HttpClient::endpoint(QStringLiteral("/homepage-sections")), HttpClient::catalogueHeaders())
             .then([](Result<HttpResponse> response) { return sectionsFrom(response); });
+}
+
+Result<std::optional<QJsonObject>> CatalogueClient::detailFrom(const Result<HttpResponse> &response)
+{
+    using Detail = std::optional<QJsonObject>;
+    const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("خطا در دریافت جزئیات انیمه."));
+    if (!answered)
+        return answered.failed<Detail>();
+    const Result<QJsonValue> body = parseValue(answered.value());
+    if (!body)
+        return body.failed<Detail>();
+    if (body.value().isNull())
+        return Detail();
+    if (!body.value().isObject())
+        return wrongType(QStringLiteral("the title's body"), "an object", body.value());
+    return Detail(body.value().toObject());
+}
+
+std::optional<qint64> CatalogueClient::foundIdFrom(const Result<HttpResponse> &response)
+{
+    if (!expectStatus(response, QString()))
+        return std::nullopt;
+    const Result<QJsonValue> body = parseValue(response.value());
+    if (!body || !body.value().isObject())
+        return std::nullopt;
+    return AnimeSummary::integerId(body.value().toObject().value(QStringLiteral("id")));
+}
+
+Future<std::optional<QJsonObject>> CatalogueClient::getAnimeDetail(qint64 animeId)
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/animes/%1").arg(animeId)), HttpClient::catalogueHeaders(),
+                           Durations::TitleRequestTimeout)
+            .then([](Result<HttpResponse> response) { return detailFrom(response); });
+}
+
+QFuture<std::optional<qint64>> CatalogueClient::findAnimeIdByTitle(const QString &title)
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/find-by-title?q=") + queryComponent(title)),
+                           HttpClient::catalogueHeaders())
+            .then([](Result<HttpResponse> response) { return foundIdFrom(response); });
+}
+
+QString CatalogueClient::queryComponent(const QString &text)
+{
+    // toPercentEncoding keeps exactly A-Z a-z 0-9 - . _ ~; a space comes out as %20.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text).replace("%20", "+"));
+}
+
+std::optional<QString> CatalogueClient::genrePath(const QString &slug)
+{
+    // QUrl decodes "%2E" back to ".", so no encoding keeps these from meaning "up one level".
+    if (slug.count(QLatin1Char('.')) == slug.size())
+        return std::nullopt;
+    return QStringLiteral("/genre/") + QString::fromLatin1(QUrl::toPercentEncoding(slug));
 }

@@ -61,6 +61,21 @@ ScreenRequest sectionGrid(const QString &cataloguePath, const QString &sectionTi
              { { QStringLiteral("cataloguePath"), cataloguePath }, { QStringLiteral("sectionTitle"), sectionTitle } } };
 }
 
+ScreenRequest genre(const QString &slug, const QString &name)
+{
+    return { Screen::GenreScreen, { { QStringLiteral("slug"), slug }, { QStringLiteral("genreName"), name } } };
+}
+
+ScreenRequest player(const QString &url)
+{
+    return { Screen::PlayerScreen, { { QStringLiteral("url"), url } } };
+}
+
+ScreenRequest download(const QString &url, const QString &fileName)
+{
+    return { Screen::DownloadScreen, { { QStringLiteral("url"), url }, { QStringLiteral("fileName"), fileName } } };
+}
+
 }
 
 Navigation::Navigation(QObject *parent) : QObject(parent) { }

@@ -23,6 +23,9 @@ enum Id {
     PasswordResetScreen,
     TitleScreen,
     SectionGridScreen,
+    GenreScreen,
+    PlayerScreen,
+    DownloadScreen,
 };
 Q_ENUM_NS(Id)
 
@@ -52,6 +55,12 @@ ScreenRequest passwordReset();
 ScreenRequest title(qint64 animeId, const QString &title = QString());
 // Every title of a catalogue path ("/archive/latest", "/genre/action", ...) under a section title.
 ScreenRequest sectionGrid(const QString &cataloguePath, const QString &sectionTitle);
+// Every title of one genre: its slug (the lower-cased name with "-" for spaces) and its name.
+ScreenRequest genre(const QString &slug, const QString &name);
+// Plays one media file from its URL.
+ScreenRequest player(const QString &url);
+// Downloads one file from its URL under a file name already made safe for the download folder.
+ScreenRequest download(const QString &url, const QString &fileName);
 }
 
 // The program's single navigation stack, as requests: screens and their models ask for moves

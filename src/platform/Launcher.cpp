@@ -13,4 +13,17 @@ bool openFile(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool openWebUrl(const QUrl &url)
+{
+    if (!isWebUrl(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
 }

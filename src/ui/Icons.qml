@@ -21,7 +21,8 @@ QtObject {
         "replay": 0xe042, "new_releases": 0xe031, "update": 0xe923, "filter_list": 0xe152,
         "clear": 0xe14c, "wifi_off": 0xe648, "image": 0xe3f4, "broken_image": 0xe3ad,
         "login": 0xea77, "person_add": 0xe7fe, "send": 0xe163, "save": 0xe161,
-        "remove_circle": 0xe15c
+        "remove_circle": 0xe15c, "error_outline": 0xe001, "link_off": 0xe16f, "expand_less": 0xe5ce,
+        "play_circle": 0xe1c4
     })
 
     function glyph(name) {

@@ -105,6 +105,21 @@ QList<Shot> plan()
                           QMetaObject::invokeMethod(profile, "askLogOut");
                   } });
     shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
+    // A title of the demo catalogue: while it loads, loaded with its first group and season open,
+    // its related titles, and an id the catalogue does not know.
+    const ScreenRequest title = Screens::title(1001);
+    shots.append({ QStringLiteral("title-loading"), title, {}, 300 });
+    shots.append({ QStringLiteral("title-files"), title, [](QQuickWindow *window) {
+                      wait(3000);
+                      for (const char *section : { "fileGroup0", "fileSeason0" })
+                          if (QQuickItem *item = itemNamed(window->contentItem(), QLatin1String(section)))
+                              item->setProperty("expanded", true);
+                  } });
+    shots.append({ QStringLiteral("title-related"), title, [](QQuickWindow *window) {
+                      wait(3000);
+                      currentScreen(window)->setProperty("selectedTab", 1);
+                  } });
+    shots.append({ QStringLiteral("title-error"), Screens::title(999999), {}, 3000 });
     return shots;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What a press on a file row of a title leads to, and the names a chosen file is played and saved
+// under. Pure rules, so they can be checked without a window.
+namespace FileChoice {
+
+enum class Press {
+    InvalidLink,       // no URL: say so
+    AskPlayOrDownload, // the choice dialog with both buttons
+    AskDownloadOnly,   // the choice dialog with "دانلود" alone (a packed subtitle archive)
+    OpenOutside,       // a subtitle: handed to the system's browser
+};
+
+// The first rule that matches `label` (empty when the row has none) and `url` wins.
+Press pressAction(const QString &label, const QString &url);
+
+// Whether the player takes `url`: the piece after its last ".", lower-cased, is mp4 or mkv. The
+// whole URL counts, query included, so ".mp4?v=1" is refused.
+bool canPlay(const QString &url);
+
+// The name a download of `url` is saved under: the last segment of its path, percent-decoded and
+// made safe for the download folder; "download" when the URL has none.
+QString downloadFileName(const QString &url);
+
+}

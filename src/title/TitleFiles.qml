@@ -1,0 +1,126 @@
+import QtQuick
+import Zorvane
+
+// The tab "دانلودها": one collapsible card per group of files, seasons inside it collapsible in
+// turn, and a row per file. Everything starts collapsed.
+Item {
+    id: files
+
+    // The groups as the title screen's model gives them.
+    property var groups: []
+
+    signal pressed(string label, string url)
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 32
+        spacing: 20
+        visible: files.groups.length === 0
+
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "link_off"
+            filled: true
+            size: 60
+            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)
+        }
+        AppText {
+            width: parent.width
+            text: "لینکی برای دانلود یافت نشد."
+            font: Theme.titleMedium
+            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.8)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
+    FocusFlickable {
+        id: flick
+        anchors.fill: parent
+        visible: files.groups.length > 0
+        contentHeight: list.height + 24
+
+        Column {
+            id: list
+            x: 12
+            y: 12
+            width: flick.width - 24
+            spacing: 12
+
+            Repeater {
+                model: files.groups
+                Rectangle {
+                    id: groupCard
+                    required property var modelData
+                    required property int index
+                    width: list.width
+                    height: group.height + 16
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.outlineVariant
+
+                    FileSection {
+                        id: group
+                        objectName: "fileGroup" + groupCard.index
+                        x: 8
+                        y: 8
+                        width: parent.width - 16
+                        title: groupCard.modelData.title
+                        titleFont: Theme.titleEmphasized
+                        onHeaderFocused: item => flick.reveal(item)
+
+                        Repeater {
+                            model: groupCard.modelData.seasons
+                            FileSection {
+                                id: season
+                                required property var modelData
+                                required property int index
+                                objectName: "fileSeason" + index
+                                width: group.width
+                                title: modelData.name
+                                titleFont: Theme.titleSmall
+                                onHeaderFocused: item => flick.reveal(item)
+
+                                Repeater {
+                                    model: season.modelData.files
+                                    FileTile {
+                                        id: episodeTile
+                                        required property var modelData
+                                        width: season.width
+                                        label: modelData.label
+                                        iconName: modelData.icon
+                                        onClicked: files.pressed(modelData.pressLabel, modelData.url)
+                                        onActiveFocusChanged: if (activeFocus) flick.reveal(episodeTile)
+                                    }
+                                }
+                            }
+                        }
+                        Repeater {
+                            model: groupCard.modelData.files
+                            FileTile {
+                                id: linkTile
+                                required property var modelData
+                                width: group.width
+                                label: modelData.label
+                                iconName: modelData.icon
+                                onClicked: files.pressed(modelData.pressLabel, modelData.url)
+                                onActiveFocusChanged: if (activeFocus) flick.reveal(linkTile)
+                            }
+                        }
+                        AppText {
+                            width: group.width
+                            visible: groupCard.modelData.seasons.length === 0 && groupCard.modelData.files.length === 0
+                            topPadding: 24
+                            bottomPadding: 24
+                            text: "لینکی برای دانلود یافت نشد."
+                            color: Theme.onSurfaceVariant
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

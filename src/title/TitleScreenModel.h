@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// One title: its record loaded (never faster than the minimum loading time), the viewing history
+// told for a logged-in user, the watchlist heart, the genre chips, the related titles and the
+// file rows with what a press on each leads to. The view creates it, so every late answer dies
+// with the screen.
+class TitleScreenModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    // What the screen was opened with: an anime id (0: none) and a title to find it by when there
+    // is no id. The view's first load starts once both are set.
+    Q_PROPERTY(qint64 animeId READ animeId WRITE setAnimeId NOTIFY inputChanged)
+    Q_PROPERTY(QString animeTitle READ animeTitle WRITE setAnimeTitle NOTIFY inputChanged)
+
+    // A load is running; the view shows the loading placeholder.
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // Set when the last load failed; chooses the error view.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    // A record is held; without one and without an error there is nothing to show.
+    Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY stateChanged)
+    Q_PROPERTY(QString barTitle READ barTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString name READ name NOTIFY stateChanged)
+    Q_PROPERTY(QString posterUrl READ posterUrl NOTIFY stateChanged)
+    Q_PROPERTY(QString yearText READ yearText NOTIFY stateChanged)
+    // Empty: the air-status line is left out.
+    Q_PROPERTY(QString airStatus READ airStatus NOTIFY stateChanged)
+    Q_PROPERTY(QString ratingText READ ratingText NOTIFY stateChanged)
+    Q_PROPERTY(QString story READ story NOTIFY stateChanged)
+    Q_PROPERTY(QStringList genres READ genres NOTIFY stateChanged)
+    // One map per related title: "title", "posterUrl".
+    Q_PROPERTY(QVariantList related READ related NOTIFY stateChanged)
+    // One map per file group: "title", "seasons" (maps with "name" and "files"), "files"; each file
+    // a map with "label" (shown), "pressLabel", "url" and "icon".
+    Q_PROPERTY(QVariantList fileGroups READ fileGroups NOTIFY stateChanged)
+    Q_PROPERTY(bool inWatchlist READ inWatchlist NOTIFY watchlistChanged)
+    Q_PROPERTY(bool watchlistBusy READ watchlistBusy NOTIFY watchlistChanged)
+    // The heart shows only while the user is logged in.
+    Q_PROPERTY(bool heartShown READ heartShown NOTIFY heartShownChanged)
+
+public:
+    static inline const QString LoadFailedMessage
+            = QStringLiteral("مشکلی در دریافت اطلاعات پیش آمد. لطفاً اتصال اینترنت خود را بررسی کنید.");
+    static inline const QString NotFoundText = QStringLiteral("انیمه‌ای با این عنوان یافت نشد.");
+    static inline const QString LoadErrorText = QStringLiteral("خطا در دریافت اطلاعات.");
+    static inline const QString AddedText = QStringLiteral("به لیست تماشا اضافه شد");
+    static inline const QString RemovedText = QStringLiteral("از لیست تماشا حذف شد");
+    static inline const QString WatchlistFailedText = QStringLiteral("خطا در بروزرسانی لیست تماشا");
+    static inline const QString InvalidLinkText = QStringLiteral("لینک دریافتی نامعتبر است.");
+    static inline const QString OpenFailedText = QStringLiteral("خطا در باز کردن لینک زیرنویس: ");
+    static inline const QString UnsupportedFormatText = QStringLiteral("فرمت فایل پشتیبانی نمی‌شود.");
+
+    explicit TitleScreenModel(QObject *parent = nullptr);
+
+    void classBegin() override { }
+    void componentComplete() override { reload(); }
+
+    qint64 animeId() const { return m_animeId; }
+    void setAnimeId(qint64 id);
+    QString animeTitle() const { return m_animeTitle; }
+    void setAnimeTitle(const QString &title);
+
+    bool loading() const { return m_loading; }
+    QString errorText() const { return m_errorText; }
+    bool hasDetail() const { return m_detail.has_value(); }
+    const std::optional<QJsonObject> &detail() const { return m_detail; }
+    QString barTitle() const;
+    QString name() const;
+    QString posterUrl() const;
+    QString yearText() const;
+    QString airStatus() const;
+    QString ratingText() const;
+    QString story() const;
+    QStringList genres() const;
+    QVariantList related() const;
+    QVariantList fileGroups() const;
+    bool inWatchlist() const { return m_inWatchlist; }
+    bool watchlistBusy() const { return m_watchlistBusy; }
+    bool heartShown() const { return m_heartShown; }
+
+    // How many related titles a row of `width` holds: one per 180, from 2 to 10.
+    Q_INVOKABLE static int relatedColumns(qreal width);
+    // A genre's slug: its name lower-cased, each space a "-".
+    static QString genreSlug(const QString &name);
+
+    // Starts a new load in place of the current one; the screen follows the newest.
+    Q_INVOKABLE void reload();
+    // The heart: adds the title to the watchlist or removes it; a press while a change runs, or
+    // before a record is held, does nothing.
+    Q_INVOKABLE void toggleWatchlist();
+    Q_INVOKABLE void openGenre(int index);
+    Q_INVOKABLE void openRelated(int index);
+
+    // A press on a file row: a message, the choice dialog (methodAsked) or the system's browser.
+    Q_INVOKABLE void pressFile(const QString &label, const QString &url);
+    // The two choices of the dialog.
+    Q_INVOKABLE void playOnline(const QString &url);
+    Q_INVOKABLE void download(const QString &url);
+
+signals:
+    void inputChanged();
+    void stateChanged();
+    void watchlistChanged();
+    void heartShownChanged();
+    // A text for the snack bar.
+    void message(const QString &text);
+    // Ask how to use the file at `url`; "پخش آنلاین" is offered only when `playable`.
+    void methodAsked(const QString &url, bool playable);
+
+private:
+    void finishLoad(quint64 generation, const Result<std::optional<QJsonObject>> &result);
+    // Tells the history and reads the watchlist, for a logged-in user; `after` runs when both are done.
+    void checkLists(quint64 generation, const std::function<void()> &after);
+    void updateHeart();
+
+    qint64 m_animeId = 0;
+    QString m_animeTitle;
+    bool m_loading = false;
+    QString m_errorText;
+    std::optional<QJsonObject> m_detail;
+    bool m_inWatchlist = false;
+    bool m_watchlistBusy = false;
+    bool m_heartShown = false;
+    quint64 m_loadGeneration = 0;
+};

@@ -1,0 +1,144 @@
+#include "Durations.h"
+#include "ProgramFixture.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QTest>
+
+using Reply = TestHttpServer::Reply;
+using namespace UiTestSupport;
+using TestSupport::await;
+
+namespace {
+
+// JSON written with single quotes, to keep the tables readable.
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+const QByteArray kDetail = j(
+        "{'id': 5, 'title': 'Frieren', 'poster_url': '', 'story': 'S', 'release_year': '2023', 'mal_rating': 9,"
+        " 'genre': [{'name': 'Slice of Life'}, {'name': 'Fantasy'}],"
+        " 'related_movie': [{'id': 8, 'title': 'Dawn'}],"
+        " 'download_data': {'seasons_meta': [{'title': 'Web-DL', 'links': {'season': [{'seasons_name': 'S1',"
+        " 'episodes': [{'episodes_name': 'E1', 'file_url': 'https://cdn.test/e1.mkv'}]}]}}]}}");
+
+QString focusedName(QQuickWindow *w)
+{
+    QAccessibleInterface *node = w->activeFocusItem() ? QAccessible::queryAccessibleInterface(w->activeFocusItem()) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+// Presses Tab until the control named `name` has focus; false when a round passes without it.
+bool tabTo(QQuickWindow *w, const QString &name)
+{
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(w, Qt::Key_Tab);
+        if (focusedName(w) == name)
+            return true;
+    }
+    return false;
+}
+
+}
+
+// The title screen in a real window against a local catalogue, as a keyboard user meets it.
+class TestTitleView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+
+    std::unique_ptr<QQmlApplicationEngine> openTitle(int expectedRequests)
+    {
+        auto engine = loadView(QStringLiteral("TitleScreen"), { { "animeId", 5 } });
+        if (!engine || !m_server->waitForRequests(expectedRequests))
+            return nullptr;
+        QTest::qWait(100);
+        m_program->clock().advance(Durations::TitleMinimumLoading);
+        QTest::qWait(200);
+        return engine;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useIsolatedSecureStore(QStringLiteral("titleview"));
+        TestSupport::wipeSecureStore();
+        m_server = std::make_unique<TestHttpServer>();
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(), TestSupport::ProgramFixture::Time::Manual);
+        prepareProgram();
+        QVERIFY(await(m_program->session().saveLogin("reader_1", "tok-view")).ok());
+    }
+    void init()
+    {
+        m_server->reset();
+        m_server->reply("GET", "/auth/history", Reply::json(200, "{\"history\": []}"));
+        m_server->reply("POST", "/auth/history", Reply::json(200, "{}"));
+        m_server->reply("GET", "/auth/watchlist", Reply::json(200, "{\"watchlist\": []}"));
+        m_program->navigation().clear();
+    }
+    void cleanupTestCase()
+    {
+        m_program.reset();
+        TestSupport::wipeSecureStore();
+        m_server.reset();
+    }
+
+    // Tab reaches the heart, the chips, the tabs, the group and season headers and the file;
+    // Enter opens each part, and on the file asks how to use it; "پخش آنلاین" opens the player.
+    void keyboardLeadsToThePlayer()
+    {
+        m_server->reply("GET", "/animes/5", Reply::json(200, kDetail));
+        WarningCollector warnings;
+        auto engine = openTitle(4);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QTRY_VERIFY(findItem(currentScreen(*engine), "titleContent")->isVisible());
+        for (const char *name : { "افزودن به لیست تماشا", "Slice of Life", "Fantasy", "دانلودها", "مشابه" })
+            QVERIFY2(tabTo(w, QString::fromUtf8(name)), name);
+        QVERIFY(!findAccessible(w, "S1")); // collapsed at first
+        QVERIFY(tabTo(w, "Web-DL"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(tabTo(w, "S1"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(tabTo(w, "E1"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("پخش آنلاین")));
+        QVERIFY(findAccessible(w, QStringLiteral("دانلود")));
+        QVERIFY(pressAccessible(w, QStringLiteral("پخش آنلاین")));
+        QTRY_COMPARE(m_program->navigation().requests().size(), 1);
+        QCOMPARE(m_program->navigation().requests().first().view, QStringLiteral("PlayerScreen"));
+        QCOMPARE(m_program->navigation().requests().first().properties.value("url").toString(),
+                 QStringLiteral("https://cdn.test/e1.mkv"));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // A failed load shows the error view with its retry, which loads again.
+    void errorViewRetries()
+    {
+        m_server->reply("GET", "/animes/5", Reply::json(500, "{}"));
+        WarningCollector warnings;
+        auto engine = openTitle(1);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("خطا در دریافت اطلاعات.")));
+        QVERIFY(findAccessible(w, QStringLiteral("خطا")));
+        m_server->reply("GET", "/animes/5", Reply::json(200, kDetail));
+        QVERIFY(pressAccessible(w, QStringLiteral("تلاش مجدد")));
+        QVERIFY(m_server->waitForRequests(5));
+        QTest::qWait(100);
+        m_program->clock().advance(Durations::TitleMinimumLoading);
+        QTRY_VERIFY(findItem(currentScreen(*engine), "titleContent")->isVisible());
+        QVERIFY(findAccessible(w, QStringLiteral("نام انیمه : Frieren")));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestTitleView)
+#include "tst_titleview.moc"
