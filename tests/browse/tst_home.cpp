@@ -145,10 +145,8 @@ class TestHome : public QObject
 
     int requestsTo(const QByteArray &methodAndPath) const
     {
-        int n = 0;
-        for (const Request &r : m_server->requests())
-            n += (r.method + ' ' + r.path) == methodAndPath;
-        return n;
+        const qsizetype space = methodAndPath.indexOf(' ');
+        return m_server->requestCount(methodAndPath.left(space), methodAndPath.mid(space + 1));
     }
 
     // Lets the requests of the running load be answered, then moves the clock past the minimum

@@ -195,6 +195,13 @@ int TestHttpServer::requestCount() const
     return int(m_requests.size());
 }
 
+int TestHttpServer::requestCount(const QByteArray &method, const QByteArray &path) const
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_requests.begin(), m_requests.end(),
+                             [&](const Request &r) { return r.method == method && r.path == path; }));
+}
+
 bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -91,6 +91,8 @@ public:
 
     QList<Request> requests() const;
     int requestCount() const;
+    // How many requests came with `method` to exactly `path` (no query).
+    int requestCount(const QByteArray &method, const QByteArray &path) const;
     // Runs the Qt event loop until `count` requests have arrived; false after `timeoutMs`.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
 

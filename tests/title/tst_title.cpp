@@ -109,10 +109,8 @@ class TestTitle : public QObject
 
     int requestsTo(const QByteArray &methodAndPath) const
     {
-        int n = 0;
-        for (const Request &r : m_server->requests())
-            n += (r.method + ' ' + r.path) == methodAndPath;
-        return n;
+        const qsizetype space = methodAndPath.indexOf(' ');
+        return m_server->requestCount(methodAndPath.left(space), methodAndPath.mid(space + 1));
     }
     int requestsUnder(const QByteArray &prefix) const
     {
