@@ -31,6 +31,8 @@ void configureApplication()
     QGuiApplication::setApplicationName(QStringLiteral("Zorvane"));
     QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    // Ties the window to the installed desktop entry (name, icon, taskbar grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.zorvane.Zorvane"));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
