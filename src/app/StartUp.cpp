@@ -31,6 +31,8 @@ void configureApplication()
     QGuiApplication::setApplicationName(QStringLiteral("Zorvane"));
     QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    // The desktop entry's id: what docks and the taskbar know the program by.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorvane"));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
