@@ -136,6 +136,7 @@ QList<Shot> plan()
     shots.append({ QStringLiteral("download-failed"),
                    Screens::download(files + QStringLiteral("missing.mkv"), QStringLiteral("missing.mkv")), startDownload,
                    1000 });
+    shots.append({ QStringLiteral("download-no-name"), Screens::download(files, QString()), {} });
     return shots;
 }
 
