@@ -316,8 +316,12 @@ void DevServer::Impl::setupRoutes()
             sendMessage(res, 400, QStringLiteral("bytes must be a whole number from 0 to %1").arg(MaxBlobBytes));
             return;
         }
-        sendBytes(req, res, bytes, "application/octet-stream", [](quint64 offset, char *out, size_t length) {
+        // "rate" (bytes per second, optional) paces the answer, so a download can be watched.
+        const quint64 rate = text(req.get_param_value("rate")).toULongLong();
+        sendBytes(req, res, bytes, "application/octet-stream", [rate](quint64 offset, char *out, size_t length) {
             fillPseudoRandom(BlobSeed, offset, out, length);
+            if (rate > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(length * 1'000'000ULL / rate));
             return true;
         });
     });

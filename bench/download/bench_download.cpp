@@ -1,11 +1,16 @@
 // Download throughput of a large file from a local server, against `curl -o` of the same file in
-// the same run, and how far the process's memory grows while the file streams to disk.
+// the same run, and how far the process's memory grows while the file streams to disk. The file
+// is fetched twice per round on our side: by the download operation alone, and the way a user
+// gets it, through the download screen's model (folder, progress texts, taskbar).
 //
 //   bench_download [--bytes N] [--rounds R] [--dir FOLDER]
 //
-// Goals: throughput ratio (ours / curl) >= 0.9; peak RSS growth <= 16 MiB.
+// Goals: throughput ratio (ours / curl) >= 0.9, through the screen as well; peak RSS growth <= 16 MiB.
 
 #include "api/Download.h"
+#include "downloads/DownloadFolder.h"
+#include "downloads/DownloadScreenModel.h"
+#include "platform/DownloadsFolder.h"
 
 #include <httplib.h>
 
@@ -132,6 +137,35 @@ Run runOurs(const QString &url, const QString &path)
     return run;
 }
 
+// The download screen's path: the model is told the URL and the name, and started, as its view
+// does; it saves into <downloads>/Zorvane/<name>.
+Run runScreen(const QString &url, const QString &downloads, const QString &name)
+{
+    DownloadsFolder::setLocator([downloads] { return std::optional<QString>(downloads); });
+    const bool canReset = resetPeak();
+    const qint64 before = statusKiB("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    DownloadScreenModel model;
+    model.setUrl(url);
+    model.setFileName(name);
+    QString message;
+    QObject::connect(&model, &DownloadScreenModel::message, [&message](const QString &text) { message = text; });
+    model.start();
+    while (model.downloading()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Run run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.ok = model.done();
+    if (!run.ok)
+        std::fprintf(stderr, "download through the screen failed: %s\n", qPrintable(message));
+    run.peakGrowthKiB = canReset ? statusKiB("VmHWM:") - before : 0;
+    DownloadsFolder::setLocator({});
+    return run;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -168,7 +202,8 @@ int main(int argc, char *argv[])
     const QString oursPath = QDir(temp.path()).filePath(QStringLiteral("ours.bin"));
 
     std::printf("download of %lld bytes from %s, %d rounds, files in %s\n", bytes, qPrintable(url), rounds, qPrintable(temp.path()));
-    QList<double> curlTimes, ourTimes;
+    const QString screenPath = QDir(QDir(temp.path()).filePath(DownloadFolder::Name)).filePath(QStringLiteral("screen.bin"));
+    QList<double> curlTimes, ourTimes, screenTimes;
     qint64 worstGrowth = 0;
     for (int i = 0; i < rounds; ++i) {
         // Alternate who goes first, so neither always meets a warmer page cache.
@@ -184,6 +219,15 @@ int main(int argc, char *argv[])
                 std::printf("  round %d curl: %.3f s (%.1f MiB/s)\n", i + 1, run.seconds, bytes / run.seconds / 1048576.0);
                 QFile::remove(curlPath);
             } else {
+                const Run screen = runScreen(url, temp.path(), QStringLiteral("screen.bin"));
+                if (!screen.ok || QFileInfo(screenPath).size() != bytes)
+                    return 1;
+                screenTimes.append(screen.seconds);
+                worstGrowth = std::max(worstGrowth, screen.peakGrowthKiB);
+                std::printf("  round %d screen: %.3f s (%.1f MiB/s), peak RSS growth %.1f MiB\n", i + 1, screen.seconds,
+                            bytes / screen.seconds / 1048576.0, screen.peakGrowthKiB / 1024.0);
+                QFile::remove(screenPath);
+
                 const Run run = runOurs(url, oursPath);
                 if (!run.ok || QFileInfo(oursPath).size() != bytes)
                     return 1;
@@ -197,9 +241,13 @@ int main(int argc, char *argv[])
     }
     const double curlMedian = median(curlTimes);
     const double ourMedian = median(ourTimes);
+    const double screenMedian = median(screenTimes);
     const double ratio = curlMedian / ourMedian;
-    std::printf("median curl %.3f s, ours %.3f s\n", curlMedian, ourMedian);
+    const double screenRatio = curlMedian / screenMedian;
+    std::printf("median curl %.3f s, ours %.3f s, through the download screen %.3f s\n", curlMedian, ourMedian, screenMedian);
     std::printf("throughput ratio (ours / curl): %.3f (goal >= 0.9) %s\n", ratio, ratio >= 0.9 ? "MET" : "NOT MET");
+    std::printf("throughput ratio through the download screen (ours / curl): %.3f (goal >= 0.9) %s\n", screenRatio,
+                screenRatio >= 0.9 ? "MET" : "NOT MET");
     std::printf("peak RSS growth during a download: %.1f MiB (goal <= 16 MiB) %s\n", worstGrowth / 1024.0,
                 worstGrowth <= 16 * 1024 ? "MET" : "NOT MET");
     return 0;

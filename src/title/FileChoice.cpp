@@ -34,7 +34,7 @@ bool canPlay(const QString &url)
 
 QString downloadFileName(const QString &url)
 {
-    return DownloadTarget::fileNameFromUrl(QUrl(url), QStringLiteral("download"));
+    return DownloadTarget::fileNameFromUrl(QUrl(url), QString());
 }
 
 }

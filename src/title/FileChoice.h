@@ -21,7 +21,8 @@ Press pressAction(const QString &label, const QString &url);
 bool canPlay(const QString &url);
 
 // The name a download of `url` is saved under: the last segment of its path, percent-decoded and
-// made safe for the download folder; "download" when the URL has none.
+// made safe for the download folder; empty when the URL has none, which the download screen
+// explains instead of saving a file under a made-up name.
 QString downloadFileName(const QString &url);
 
 }

@@ -23,7 +23,8 @@ T.Button {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: control.clicked()
+    // Qt does not hold the action back from a disabled button; we do.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
     Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }

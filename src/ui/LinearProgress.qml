@@ -1,12 +1,12 @@
 import QtQuick
 import Zorvane
 
-// A Material linear progress indicator: determinate (value 0..1) or indeterminate.
-Item {
+// A Material linear progress indicator: determinate (value 0..1) or indeterminate. Screen readers
+// read the value of a determinate one.
+ProgressBarItem {
     id: root
 
     property bool indeterminate: false
-    property real value: 0
     property color barColor: Theme.primary
     property color trackColor: Theme.primaryTrack
     property real radius: height / 2

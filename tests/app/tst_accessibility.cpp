@@ -3,11 +3,13 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "platform/DownloadsFolder.h"
 
 #include <QAccessible>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -20,6 +22,9 @@ namespace {
 // The dialog row: the exit question over the welcome screen, opened as the back key opens it.
 const QString kDialog = QStringLiteral("ConfirmDialog");
 const QString kExitTitle = QStringLiteral("خروج از برنامه");
+
+// Screens that need inputs to show their controls, with those inputs (set up in initTestCase).
+QHash<QString, QVariantMap> s_openedWith;
 
 // Screens that change on their own just after they open: what shows once they have settled.
 // The start screen fails its check at once (the catalogue's port is closed) and offers a retry.
@@ -158,11 +163,12 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
+    QTemporaryDir m_downloads;
 
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
     {
-        auto engine = loadView(view == kDialog ? QStringLiteral("WelcomeScreen") : view);
+        auto engine = loadView(view == kDialog ? QStringLiteral("WelcomeScreen") : view, s_openedWith.value(view));
         if (!engine)
             return nullptr;
         QQuickWindow *w = window(*engine);
@@ -225,9 +231,16 @@ private slots:
         values.updateManifestUrl = nowhere + QStringLiteral("/update_info_win.json");
         values.downloadPageUrl = nowhere + QStringLiteral("/download");
         m_program = std::make_unique<TestSupport::ProgramFixture>(values);
+        // A file to download from nowhere, into a folder of this run's own.
+        s_openedWith.insert(QStringLiteral("DownloadScreen"),
+                            { { QStringLiteral("url"), nowhere + QStringLiteral("/media/e01.mkv") },
+                              { QStringLiteral("fileName"), QStringLiteral("e01.mkv") } });
+        const QString downloads = m_downloads.path();
+        DownloadsFolder::setLocator([downloads] { return std::optional<QString>(downloads); });
     }
     void cleanupTestCase()
     {
+        DownloadsFolder::setLocator({});
         m_program.reset();
         TestSupport::wipeSecureStore();
     }

@@ -84,21 +84,8 @@ TestHttpServer::TestHttpServer() : m_server(std::make_unique<httplib::Server>())
         const Reply reply = dispatch(request);
         if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs))
             return;
-        if (reply.hold) {
-            quint64 generation;
-            {
-                std::lock_guard lock(m_mutex);
-                generation = m_releaseGeneration;
-                ++m_held;
-            }
-            const bool released = waitUntilReleased(generation);
-            {
-                std::lock_guard lock(m_mutex);
-                --m_held;
-            }
-            if (!released)
-                return;
-        }
+        if (reply.hold && !holdHere())
+            return;
         res.status = reply.status;
         for (const auto &[name, value] : reply.headers)
             res.set_header(str(name), str(value));
@@ -106,6 +93,30 @@ TestHttpServer::TestHttpServer() : m_server(std::make_unique<httplib::Server>())
             // The headers promise a body; the provider gives up before writing any of it.
             res.set_content_provider(size_t(std::max<qsizetype>(reply.body.size(), 1)), str(reply.contentType),
                                      [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (reply.pauseAfter >= 0 || !reply.announceLength) {
+            // The body in two parts with a held pause between them, so a test sees the client
+            // between the two.
+            auto body = std::make_shared<std::string>(str(reply.body));
+            auto paused = std::make_shared<bool>(reply.pauseAfter < 0);
+            const size_t pauseAt = reply.pauseAfter < 0 ? body->size() : size_t(reply.pauseAfter);
+            auto provide = [this, body, paused, pauseAt](size_t offset, httplib::DataSink &sink) {
+                if (offset == pauseAt && !*paused) {
+                    *paused = true;
+                    if (!holdHere())
+                        return false;
+                }
+                const size_t end = offset < pauseAt && !*paused ? pauseAt : body->size();
+                if (offset < end)
+                    return sink.write(body->data() + offset, end - offset);
+                if (sink.done)
+                    sink.done();
+                return true;
+            };
+            if (reply.announceLength)
+                res.set_content_provider(body->size(), str(reply.contentType),
+                                         [provide](size_t offset, size_t, httplib::DataSink &sink) { return provide(offset, sink); });
+            else
+                res.set_chunked_content_provider(str(reply.contentType), provide);
         } else if (!reply.body.isEmpty() || reply.status == 200) {
             res.set_content(str(reply.body), str(reply.contentType));
         }
@@ -258,6 +269,22 @@ TestHttpServer::Reply TestHttpServer::dispatch(const Request &request)
         return notFound;
     }
     return handler(request);
+}
+
+bool TestHttpServer::holdHere()
+{
+    quint64 generation;
+    {
+        std::lock_guard lock(m_mutex);
+        generation = m_releaseGeneration;
+        ++m_held;
+    }
+    const bool released = waitUntilReleased(generation);
+    {
+        std::lock_guard lock(m_mutex);
+        --m_held;
+    }
+    return released;
 }
 
 bool TestHttpServer::waitUntilReleased(quint64 generation)

@@ -50,6 +50,9 @@ public:
         int delayMs = 0;           // real time to wait before answering
         bool hold = false;         // wait until releaseHeld() (or the server stops)
         bool breakTransfer = false; // send the headers, then close the connection without a body
+        // Send this many bytes of the body, then hold the rest until releaseHeld(); -1: no pause.
+        qsizetype pauseAfter = -1;
+        bool announceLength = true; // false: a chunked body without Content-Length
 
         static Reply json(int status, const QByteArray &body)
         {
@@ -115,6 +118,8 @@ private:
 
     Reply dispatch(const Request &request);
     bool waitUntilReleased(quint64 generation);
+    // Counts as held until releaseHeld(); false when the server stops first.
+    bool holdHere();
     bool sleepUnlessStopping(int ms);
 
     std::unique_ptr<httplib::Server> m_server;

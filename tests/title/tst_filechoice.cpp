@@ -108,9 +108,9 @@ private slots:
         QTest::newRow("Persian name") << "https://cdn.test/%D9%82%D8%B3%D9%85%D8%AA.mkv" << "قسمت.mkv";
         QTest::newRow("encoded separators climbing up") << "https://cdn.test/..%2F..%2Fx" << "_.._x";
         QTest::newRow("encoded backslashes") << "https://cdn.test/..%5C..%5Cx.mkv" << "_.._x.mkv";
-        QTest::newRow("only dots") << "https://cdn.test/a/%2E%2E" << "download";
-        QTest::newRow("no path") << "https://cdn.test" << "download";
-        QTest::newRow("ends in a slash") << "https://cdn.test/folder/" << "download";
+        QTest::newRow("only dots") << "https://cdn.test/a/%2E%2E" << "";
+        QTest::newRow("no path") << "https://cdn.test" << "";
+        QTest::newRow("ends in a slash") << "https://cdn.test/folder/" << "";
         QTest::newRow("control character") << "https://cdn.test/a%0Ab.mkv" << "a_b.mkv";
         QTest::newRow("Windows device name") << "https://cdn.test/CON.mkv" << "_CON.mkv";
         QTest::newRow("direction override") << "https://cdn.test/clip%E2%80%AEvkm.exe" << "clipvkm.exe";

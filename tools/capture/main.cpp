@@ -120,6 +120,23 @@ QList<Shot> plan()
                       currentScreen(window)->setProperty("selectedTab", 1);
                   } });
     shots.append({ QStringLiteral("title-error"), Screens::title(999999), {}, 3000 });
+    // The download screen: a paced file under way, a finished one, and one the server does not have.
+    const auto startDownload = [](QQuickWindow *window) {
+        if (QObject *model = currentScreen(window)->property("model").value<QObject *>())
+            QMetaObject::invokeMethod(model, "start");
+    };
+    const QString files = Config::instance()->apiBaseUrl() + QStringLiteral("/files/");
+    shots.append({ QStringLiteral("download-progress"),
+                   Screens::download(files + QStringLiteral("blob?bytes=104857600&rate=20971520"),
+                                     QStringLiteral("Frieren S01E01 1080p.mkv")),
+                   startDownload, 1300 });
+    shots.append({ QStringLiteral("download-done"),
+                   Screens::download(files + QStringLiteral("blob?bytes=3145728"), QStringLiteral("Frieren S01E02 720p.mp4")),
+                   startDownload, 1500 });
+    shots.append({ QStringLiteral("download-failed"),
+                   Screens::download(files + QStringLiteral("missing.mkv"), QStringLiteral("missing.mkv")), startDownload,
+                   1000 });
+    shots.append({ QStringLiteral("download-no-name"), Screens::download(files, QString()), {} });
     return shots;
 }
 
