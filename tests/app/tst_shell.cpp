@@ -74,12 +74,11 @@ private slots:
             QCOMPARE(seen.value(0), highlights.first()); // at once, before the slide moved
         const int target = highlights.isEmpty() ? 2 : highlights.last();
         QTRY_COMPARE_WITH_TIMEOUT(model->selectedIndex(), target, 3000);
-        // Let the slide finish, then check the page really is at rest on the target.
-        QTest::qWait(400);
+        // The page comes to rest on the target; a loaded machine draws the slide's frames late,
+        // so wait for the position rather than for a fixed time.
+        const qreal expectedShift = qAbs((target - 2) * pages->width());
+        QTRY_COMPARE_WITH_TIMEOUT(qAbs(pages->property("contentX").toReal() - startX), expectedShift, 5000);
         QCOMPARE(seen, highlights);
-        const qreal width = pages->width();
-        const qreal expectedShift = (target - 2) * width;
-        QCOMPARE(qAbs(pages->property("contentX").toReal() - startX), qAbs(expectedShift));
     }
 
     void backAsksBeforeLeaving_data()
