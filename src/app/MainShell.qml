@@ -71,7 +71,7 @@ Rectangle {
             // Keep every page laid out: pages live as long as the shell and keep their state.
             cacheBuffer: 100000
             model: ObjectModel {
-                ShellPage { ProfilePage { objectName: "profilePage"; anchors.fill: parent } }
+                ShellPage { ProfileScreen { objectName: "profilePage"; anchors.fill: parent; shown: shellModel.selectedIndex === 4 } }
                 ShellPage { ListsPage { anchors.fill: parent } }
                 ShellPage { HomePage { anchors.fill: parent } }
                 ShellPage { SearchPage { anchors.fill: parent } }
