@@ -72,7 +72,8 @@ Rectangle {
             cacheBuffer: 100000
             model: ObjectModel {
                 ShellPage { ProfileScreen { objectName: "profilePage"; anchors.fill: parent; shown: shellModel.selectedIndex === 4 } }
-                ShellPage { ListsPage { anchors.fill: parent } }
+                // Made afresh, and loaded again, each time it becomes the shown page.
+                ShellPage { Loader { anchors.fill: parent; active: shellModel.selectedIndex === 3; sourceComponent: Component { MyListsScreen { } } } }
                 ShellPage { HomePage { anchors.fill: parent } }
                 ShellPage { SearchPage { anchors.fill: parent } }
                 ShellPage { GenresPage { anchors.fill: parent } }
