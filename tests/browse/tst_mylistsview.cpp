@@ -250,7 +250,8 @@ private slots:
         QPointer<QQuickItem> first = listsPage(*engine);
         QVERIFY(first->property("visible").toBool());
         QVERIFY(settle(first, 2));
-        QCOMPARE(m_server->requestCount("GET", "/auth/watchlist"), 1);
+        // The home page reads the watchlist too; only this page reads the history.
+        QCOMPARE(m_server->requestCount("GET", "/auth/history"), 1);
 
         QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 2));
         QTRY_VERIFY(first.isNull());
@@ -258,7 +259,6 @@ private slots:
         QTRY_VERIFY(listsPage(*engine));
         QVERIFY(modelOf(listsPage(*engine))->property("loading").toBool());
         QVERIFY(settle(listsPage(*engine), 4));
-        QCOMPARE(m_server->requestCount("GET", "/auth/watchlist"), 2);
         QCOMPARE(m_server->requestCount("GET", "/auth/history"), 2);
     }
 };
