@@ -28,6 +28,12 @@ char *toString(const ProfileScreenModel::Look &look)
 
 namespace {
 
+// JSON written with single quotes, to keep the tables readable.
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 // The details column as label → value pairs, "*" after a value shown in the paid plan's green.
 QStringList rowsOf(const ProfileScreenModel &model)
 {
@@ -106,35 +112,35 @@ private slots:
         QTest::addColumn<QStringList>("rows");
 
         QTest::newRow("verified as the number 1, pro and active, with an expiry")
-                << QByteArray(R"({"username":"demo","email":"demo@zorvane.local","isVerified":1,
-                    "createdAt":"2024-05-01T10:00:00.000Z",
-                    "subscription":{"status":"pro","isSubscribed":true,"expiresAt":"2026-01-01"}})")
+                << j("{'username':'demo','email':'demo@zorvane.local','isVerified':1,"
+                     "'createdAt':'2024-05-01T10:00:00.000Z',"
+                     "'subscription':{'status':'pro','isSubscribed':true,'expiresAt':'2026-01-01'}}")
                 << "demo" << "demo@zorvane.local"
                 << QStringList { kVerified, kPro, kActive, QStringLiteral("تاریخ انقضا: 2026-01-01"),
                                  joined("2024-05-01T10:00:00.000Z") };
         QTest::newRow("isVerified true is not verified")
-                << QByteArray(R"({"username":"a","email":"b","isVerified":true})") << "a" << "b"
+                << QByteArray(j("{'username':'a','email':'b','isVerified':true}")) << "a" << "b"
                 << QStringList { kUnverified, kFree, kInactive, kJoinedUnknown };
         QTest::newRow("isVerified as text is not verified")
-                << QByteArray(R"({"isVerified":"1"})") << "نام کاربری نامشخص" << "ایمیل نامشخص"
+                << QByteArray(j("{'isVerified':'1'}")) << "نام کاربری نامشخص" << "ایمیل نامشخص"
                 << QStringList { kUnverified, kFree, kInactive, kJoinedUnknown };
         QTest::newRow("isVerified 1.0 is the number 1")
-                << QByteArray(R"({"isVerified":1.0})") << "نام کاربری نامشخص" << "ایمیل نامشخص"
+                << QByteArray(j("{'isVerified':1.0}")) << "نام کاربری نامشخص" << "ایمیل نامشخص"
                 << QStringList { kVerified, kFree, kInactive, kJoinedUnknown };
         QTest::newRow("pro but not subscribed")
-                << QByteArray(R"({"subscription":{"status":"pro","isSubscribed":false}})") << "نام کاربری نامشخص"
+                << QByteArray(j("{'subscription':{'status':'pro','isSubscribed':false}}")) << "نام کاربری نامشخص"
                 << "ایمیل نامشخص" << QStringList { kUnverified, kPro, kInactive, kJoinedUnknown };
         QTest::newRow("no subscription: free, inactive, no expiry row")
-                << QByteArray(R"({"username":"u","email":null,"isVerified":0,"createdAt":"2023-12-31"})") << "u"
+                << QByteArray(j("{'username':'u','email':null,'isVerified':0,'createdAt':'2023-12-31'}")) << "u"
                 << "ایمیل نامشخص" << QStringList { kUnverified, kFree, kInactive, joined("2023-12-31") };
         QTest::newRow("null subscription and expiry")
-                << QByteArray(R"({"username":null,"subscription":null,"createdAt":null})") << "نام کاربری نامشخص"
+                << QByteArray(j("{'username':null,'subscription':null,'createdAt':null}")) << "نام کاربری نامشخص"
                 << "ایمیل نامشخص" << QStringList { kUnverified, kFree, kInactive, kJoinedUnknown };
         QTest::newRow("another plan, subscribed, expiry null")
-                << QByteArray(R"({"subscription":{"status":"gold","isSubscribed":true,"expiresAt":null}})")
+                << QByteArray(j("{'subscription':{'status':'gold','isSubscribed':true,'expiresAt':null}}"))
                 << "نام کاربری نامشخص" << "ایمیل نامشخص" << QStringList { kUnverified, kFree, kActive, kJoinedUnknown };
         QTest::newRow("createdAt as sent, Persian digits and all")
-                << QByteArray(R"({"createdAt":"۱۴۰۲/۰۲/۱۱ ساعت ۱۰"})") << "نام کاربری نامشخص" << "ایمیل نامشخص"
+                << QByteArray(j("{'createdAt':'۱۴۰۲/۰۲/۱۱ ساعت ۱۰'}")) << "نام کاربری نامشخص" << "ایمیل نامشخص"
                 << QStringList { kUnverified, kFree, kInactive, joined(QStringLiteral("۱۴۰۲/۰۲/۱۱ ساعت ۱۰")) };
     }
     void accountObjects()
@@ -160,19 +166,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("account");
         QTest::addColumn<QString>("error");
-        QTest::newRow("subscription a number") << QByteArray(R"({"subscription":5})")
+        QTest::newRow("subscription a number") << QByteArray(j("{'subscription':5}"))
                                                << "\"subscription\" should be an object but is a number";
-        QTest::newRow("subscription a list") << QByteArray(R"({"subscription":[]})")
+        QTest::newRow("subscription a list") << QByteArray(j("{'subscription':[]}"))
                                              << "\"subscription\" should be an object but is an array";
-        QTest::newRow("isSubscribed as text") << QByteArray(R"({"subscription":{"isSubscribed":"yes"}})")
+        QTest::newRow("isSubscribed as text") << QByteArray(j("{'subscription':{'isSubscribed':'yes'}}"))
                                               << "\"isSubscribed\" should be a boolean but is a string";
-        QTest::newRow("expiresAt a number") << QByteArray(R"({"subscription":{"expiresAt":1767225600}})")
+        QTest::newRow("expiresAt a number") << QByteArray(j("{'subscription':{'expiresAt':1767225600}}"))
                                             << "\"expiresAt\" should be a string but is a number";
-        QTest::newRow("createdAt an object") << QByteArray(R"({"createdAt":{}})")
+        QTest::newRow("createdAt an object") << QByteArray(j("{'createdAt':{}}"))
                                              << "\"createdAt\" should be a string but is an object";
-        QTest::newRow("status a boolean") << QByteArray(R"({"subscription":{"status":true}})")
+        QTest::newRow("status a boolean") << QByteArray(j("{'subscription':{'status':true}}"))
                                           << "\"status\" should be a string but is a boolean";
-        QTest::newRow("username a number") << QByteArray(R"({"username":7})")
+        QTest::newRow("username a number") << QByteArray(j("{'username':7}"))
                                            << "\"username\" should be a string but is a number";
     }
     void unexpectedTypesFail()
@@ -243,7 +249,7 @@ private slots:
     {
         logIn(QStringLiteral("tok-in-memory"));
         QVERIFY(await(SecureStore::write(SessionStore::TokenKey, QStringLiteral("tok-stored"))).ok());
-        m_server->reply("GET", "/auth/me", Reply::json(200, R"({"username":"demo"})"));
+        m_server->reply("GET", "/auth/me", Reply::json(200, j("{'username':'demo'}")));
         ProfileScreenModel model;
         QCOMPARE(model.look(), Look::Loading);
         QVERIFY(m_server->waitForRequests(1));
@@ -274,7 +280,7 @@ private slots:
     {
         SecureStore::setMemoryOnly(true);
         logIn(QStringLiteral("tok-held"));
-        m_server->reply("GET", "/auth/me", Reply::json(200, R"({"username":"demo"})"));
+        m_server->reply("GET", "/auth/me", Reply::json(200, j("{'username':'demo'}")));
         ProfileScreenModel model;
         const bool settled = settle(model);
         SecureStore::setMemoryOnly(false);

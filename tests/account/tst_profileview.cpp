@@ -20,6 +20,12 @@ using TestSupport::await;
 
 namespace {
 
+// JSON written with single quotes, to keep the tables readable.
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 const QString kRefusedTitle = QStringLiteral("خطا در پردازش اطلاعات");
 const QString kLogOutTitle = QStringLiteral("خروج از حساب کاربری");
 
@@ -89,8 +95,8 @@ private slots:
     void profileAndLogOut()
     {
         logIn();
-        m_server->reply("GET", "/auth/me", Reply::json(200, R"({"username":"demo","email":"demo@zorvane.local",
-            "isVerified":1,"createdAt":"2024-05-01T10:00:00.000Z","subscription":{"status":"pro","isSubscribed":true}})"));
+        m_server->reply("GET", "/auth/me", Reply::json(200, j("{'username':'demo','email':'demo@zorvane.local',"
+            "'isVerified':1,'createdAt':'2024-05-01T10:00:00.000Z','subscription':{'status':'pro','isSubscribed':true}}")));
         WarningCollector warnings;
         auto engine = loadView(QStringLiteral("ProfileScreen"));
         QVERIFY(engine);
@@ -175,7 +181,7 @@ private slots:
         m_server->route("GET", "/auth/me", [](const Request &request) {
             if (request.header("Authorization") == "Bearer tok-stored")
                 return Reply::json(401, "{}");
-            return Reply::json(200, R"({"username":"demo"})");
+            return Reply::json(200, j("{'username':'demo'}"));
         });
         auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);

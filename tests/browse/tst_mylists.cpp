@@ -17,6 +17,12 @@ using TestSupport::await;
 
 namespace {
 
+// JSON written with single quotes, to keep the tables readable.
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 QList<qint64> idsOf(ListEntries *list)
 {
     QList<qint64> ids;
@@ -265,8 +271,8 @@ private slots:
         m_server->releaseHeld();
         QTRY_COMPARE(heartsOf(model->history()), (QList<bool> { true, true }));
         QCOMPARE(idsOf(model->watchlist()), (QList<qint64> { 4, 9 }));
-        QCOMPARE(m_server->requests().last().body,
-                 QByteArray(R"({"anime_id":4,"anime_title":"Title 4","anime_poster_url":"https://img.test/4.png"})"));
+        const QByteArray posted = j("{'anime_id':4,'anime_title':'Title 4','anime_poster_url':'https://img.test/4.png'}");
+        QCOMPARE(m_server->requests().last().body, posted);
 
         // Off again from the watchlist tab: no dialog, the card goes after the server's yes.
         const int gets = requests("GET", "/auth/watchlist");
@@ -283,12 +289,12 @@ private slots:
         QTest::addColumn<QByteArray>("history");
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("add refused") << QByteArray(R"([{"anime_id":4,"anime_title":"a","anime_poster_url":"p"}])") << 0
+        QTest::newRow("add refused") << QByteArray(j("[{'anime_id':4,'anime_title':'a','anime_poster_url':'p'}]")) << 0
                                      << true;
-        QTest::newRow("remove refused") << QByteArray(R"([{"anime_id":9,"anime_title":"a","anime_poster_url":"p"}])") << 0
+        QTest::newRow("remove refused") << QByteArray(j("[{'anime_id':9,'anime_title':'a','anime_poster_url':'p'}]")) << 0
                                         << true;
-        QTest::newRow("no poster URL") << QByteArray(R"([{"anime_id":4,"anime_title":"a"}])") << 0 << false;
-        QTest::newRow("title null") << QByteArray(R"([{"anime_id":4,"anime_title":null,"anime_poster_url":"p"}])") << 0
+        QTest::newRow("no poster URL") << QByteArray(j("[{'anime_id':4,'anime_title':'a'}]")) << 0 << false;
+        QTest::newRow("title null") << QByteArray(j("[{'anime_id':4,'anime_title':null,'anime_poster_url':'p'}]")) << 0
                                     << false;
     }
     void failedToggleChangesNothing()
@@ -299,7 +305,7 @@ private slots:
         logIn();
         m_lists->setWatchlist(FakeLists::entries({ 9 }));
         m_lists->setHistory(QJsonDocument::fromJson(history).array());
-        m_lists->answer("POST /auth/watchlist", Reply::json(400, R"({"message":"no"})"));
+        m_lists->answer("POST /auth/watchlist", Reply::json(400, j("{'message':'no'}")));
         m_lists->answer("DELETE /auth/watchlist/9", Reply::json(404, "{}"));
         auto model = loaded();
         QVERIFY(model);

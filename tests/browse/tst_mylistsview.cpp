@@ -20,6 +20,12 @@ using TestSupport::await;
 
 namespace {
 
+// JSON written with single quotes, to keep the tables readable.
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 QString nameOf(QQuickItem *item)
 {
     QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
@@ -240,7 +246,7 @@ private slots:
     {
         logIn();
         m_lists->setWatchlist(FakeLists::entries({ 1 }));
-        m_lists->answer("GET /auth/me", Reply::json(200, R"({"username":"reader_1"})"));
+        m_lists->answer("GET /auth/me", Reply::json(200, j("{'username':'reader_1'}")));
         auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);
         QObject *shellModel = currentScreen(*engine)->property("model").value<QObject *>();
