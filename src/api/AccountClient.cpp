@@ -231,19 +231,39 @@ Result<Outcome> resetError(const HttpResponse &response)
 
 }
 
-Future<QJsonObject> AccountClient::fetchAccount(const QString &token)
+Future<std::optional<QJsonObject>> AccountClient::fetchAccountOrNothing(const QString &token)
 {
+    using Answer = std::optional<QJsonObject>;
     return HttpClient::get(HttpClient::endpoint(QStringLiteral("/auth/me")), HttpClient::bearerHeaders(token))
-            .then([](Result<HttpResponse> response) -> Result<QJsonObject> {
+            .then([](Result<HttpResponse> response) -> Result<Answer> {
                 if (!response)
-                    return response.failed<QJsonObject>();
+                    return response.failed<Answer>();
                 const int status = response.value().status;
                 if (status == 401 || status == 404)
                     return Failure::token(kInvalidTokenMessage);
                 if (status != 200)
                     return Failure::plain(QStringLiteral("Failed to load user data with status code: %1").arg(status));
-                return HttpBody::object(HttpBody::byByteRule(response.value().body));
+                const Result<QString> text = HttpBody::decodeUtf8(response.value().body);
+                if (!text)
+                    return text.failed<Answer>();
+                if (text.value().trimmed() == QLatin1String("null"))
+                    return Answer();
+                const Result<QJsonObject> account = HttpBody::object(HttpBody::parseJson(text.value()));
+                if (!account)
+                    return account.failed<Answer>();
+                return Answer(account.value());
             });
+}
+
+Future<QJsonObject> AccountClient::fetchAccount(const QString &token)
+{
+    return fetchAccountOrNothing(token).then([](Result<std::optional<QJsonObject>> account) -> Result<QJsonObject> {
+        if (!account)
+            return account.failed<QJsonObject>();
+        if (!account.value())
+            return Failure::decoding(QStringLiteral("Expected a JSON object but found null"));
+        return *account.value();
+    });
 }
 
 Future<bool> AccountClient::verifyWithServer(SessionStore *session)

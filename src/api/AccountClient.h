@@ -55,6 +55,9 @@ public:
     // GET /auth/me with `token`: the account's object on 200; TokenException on 401 or 404; a
     // plain failure naming the status otherwise. No time-out.
     static Future<QJsonObject> fetchAccount(const QString &token);
+    // The same request for the profile page, which tells an answer of JSON null (the server has
+    // nothing to say about the account) from a broken one: null gives an empty optional.
+    static Future<std::optional<QJsonObject>> fetchAccountOrNothing(const QString &token);
 
     // The main shell's check of `session`: true when the session is valid or there is none to
     // check; false when the server refused it, could not be asked, or knows the account by another

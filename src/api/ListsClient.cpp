@@ -27,14 +27,14 @@ QString describe(const QJsonValue &value)
     }
 }
 
-Result<QString> optionalString(const QJsonObject &object, const QString &name)
+Result<std::optional<QString>> optionalString(const QJsonObject &object, const QString &name)
 {
     const QJsonValue value = object.value(name);
     if (value.isUndefined() || value.isNull())
-        return QString();
+        return std::optional<QString>();
     if (!value.isString())
         return Failure::decoding(QStringLiteral("Expected \"%1\" to be a string but found %2").arg(name, describe(value)));
-    return value.toString();
+    return std::optional<QString>(value.toString());
 }
 
 Result<HttpHeaders> authHeaders()
@@ -131,10 +131,10 @@ Result<ListEntry> ListEntry::fromJson(const QJsonValue &value)
     // Integers only: 1.5, "3" and null are not ids.
     if (!id.isDouble() || !QCborValue::fromJsonValue(id).isInteger())
         return Failure::decoding(QStringLiteral("Expected \"anime_id\" to be an integer but found %1").arg(describe(id)));
-    const Result<QString> title = optionalString(object, QStringLiteral("anime_title"));
+    const Result<std::optional<QString>> title = optionalString(object, QStringLiteral("anime_title"));
     if (!title)
         return title.failed<ListEntry>();
-    const Result<QString> poster = optionalString(object, QStringLiteral("anime_poster_url"));
+    const Result<std::optional<QString>> poster = optionalString(object, QStringLiteral("anime_poster_url"));
     if (!poster)
         return poster.failed<ListEntry>();
     return ListEntry { id.toInteger(), title.value(), poster.value() };

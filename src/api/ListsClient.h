@@ -9,18 +9,20 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One element of the watchlist or the history, as the server sends it; other members are ignored.
 struct ListEntry
 {
     qint64 animeId = 0;
-    QString animeTitle;
-    QString animePosterUrl;
+    // Empty when the server sent none (absent or null): shown as "", but such an entry cannot be
+    // put back on the watchlist, which needs both as text.
+    std::optional<QString> animeTitle;
+    std::optional<QString> animePosterUrl;
 
     bool operator==(const ListEntry &) const = default;
 
-    // "anime_id" must be a JSON integer; the title and poster URL are strings, or absent or null
-    // (read as empty).
+    // "anime_id" must be a JSON integer; the title and poster URL are strings, or absent or null.
     static Result<ListEntry> fromJson(const QJsonValue &value);
 };
 

@@ -71,8 +71,9 @@ Rectangle {
             // Keep every page laid out: pages live as long as the shell and keep their state.
             cacheBuffer: 100000
             model: ObjectModel {
-                ShellPage { ProfilePage { objectName: "profilePage"; anchors.fill: parent } }
-                ShellPage { ListsPage { anchors.fill: parent } }
+                ShellPage { ProfileScreen { objectName: "profilePage"; anchors.fill: parent; shown: shellModel.selectedIndex === 4 } }
+                // Made afresh, and loaded again, each time it becomes the shown page.
+                ShellPage { Loader { anchors.fill: parent; active: shellModel.selectedIndex === 3; sourceComponent: Component { MyListsScreen { } } } }
                 ShellPage { HomePage { anchors.fill: parent } }
                 ShellPage { SearchPage { anchors.fill: parent } }
                 ShellPage { GenresPage { anchors.fill: parent } }

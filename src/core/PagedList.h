@@ -6,6 +6,9 @@
 #include <QList>
 #include <QVariant>
 
+#include <algorithm>
+#include <utility>
+
 // The base of every list and grid model: home sections, section and genre grids, search results,
 // the genre list, the watchlist and the history. A screen's list is written like this:
 //
@@ -62,6 +65,45 @@ protected:
     virtual Future<QList<Row>> fetchPage(int page) = 0;
     // The value of `role` (one of the subclass's Role enum) for one row.
     virtual QVariant roleData(const Row &row, int role) const = 0;
+
+    // Local edits, for lists a screen changes itself once the server has confirmed a change (a
+    // title taken off the watchlist). Views follow through the model's usual signals.
+    //
+    // Removes every row for which `match(row)` is true; returns how many went.
+    template<typename Match>
+    qsizetype removeRowsWhere(Match match)
+    {
+        qsizetype removed = 0;
+        // From the end, one run of neighbouring rows at a time, so indexes ahead stay valid.
+        for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
+            if (!match(std::as_const(m_rows).at(last)))
+                continue;
+            qsizetype first = last;
+            while (first > 0 && match(std::as_const(m_rows).at(first - 1)))
+                --first;
+            beginRemoveRows({}, int(first), int(last));
+            m_rows.remove(first, last - first + 1);
+            endRemoveRows();
+            removed += last - first + 1;
+            last = first;
+        }
+        return removed;
+    }
+    void insertRow(qsizetype at, Row row)
+    {
+        at = std::clamp<qsizetype>(at, 0, m_rows.size());
+        beginInsertRows({}, int(at), int(at));
+        m_rows.insert(at, std::move(row));
+        endInsertRows();
+    }
+    void removeAllRows()
+    {
+        if (m_rows.isEmpty())
+            return;
+        beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+        m_rows.clear();
+        endRemoveRows();
+    }
 
 private:
     void startFetch(Ticket ticket) final

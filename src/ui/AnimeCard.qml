@@ -177,14 +177,16 @@ Item {
         visible: card.removeShown
         implicitWidth: 36
         implicitHeight: 36
+        // In a row with the heart, to its left: the heart comes first for a right-to-left reader.
         anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.margins: 4
+        anchors.right: card.heartShown ? heartButton.left : parent.right
+        anchors.topMargin: 4
+        anchors.rightMargin: 4
         iconSize: 20
         filledIcon: true
         fillColor: Qt.rgba(0, 0, 0, 0.5)
         iconColor: "white"
-        iconName: "remove_circle"
+        iconName: "delete_outline"
         tooltip: "حذف از تاریخچه"
         onClicked: card.removeClicked()
         Keys.onTabPressed: event => card.tab(removeButton, true, event)

@@ -23,7 +23,8 @@ QtObject {
         "login": 0xea77, "person_add": 0xe7fe, "send": 0xe163, "save": 0xe161,
         "remove_circle": 0xe15c, "error_outline": 0xe001, "link_off": 0xe16f, "expand_less": 0xe5ce,
         "play_circle": 0xe1c4,
-        "insert_drive_file": 0xe24d, "cancel": 0xe5c9
+        "insert_drive_file": 0xe24d, "cancel": 0xe5c9,
+        "delete_forever": 0xe92b, "delete_outline": 0xe92e
     })
 
     function glyph(name) {

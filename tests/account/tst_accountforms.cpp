@@ -5,7 +5,7 @@
 #include "EmailVerificationScreenModel.h"
 #include "LoginFormModel.h"
 #include "PasswordResetScreenModel.h"
-#include "ProfilePageModel.h"
+#include "ProfileScreenModel.h"
 #include "ProgramFixture.h"
 #include "RegistrationFormModel.h"
 #include "SessionStore.h"
@@ -705,7 +705,7 @@ private slots:
     void logOut()
     {
         QVERIFY(TestSupport::await(m_program->session().saveLogin("reader", kToken)).ok());
-        ProfilePageModel profile;
+        ProfileScreenModel profile;
         profile.logOut();
         QVERIFY(m_program->navigation().wait());
         QVERIFY(!m_program->session().hasToken());

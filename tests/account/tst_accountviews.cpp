@@ -286,7 +286,12 @@ private slots:
         QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
         QCOMPARE(m_program->session().email().value_or(QString()), email);
 
-        // Log out from the profile page.
+        // Log out from the profile page, once it has read the account.
+        const auto logOutReady = [&] {
+            QQuickItem *button = findItem(currentScreen(*engine), "logOutButton");
+            return button && button->isEnabled();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logOutReady(), kSlow);
         QVERIFY(pressAccessible(w, "خروج از حساب"));
         QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "خروج از حساب کاربری"), kSlow);
         QVERIFY(pressAccessible(w, "بله"));
@@ -301,6 +306,7 @@ private slots:
         QCOMPARE(m_program->session().email().value_or(QString()), QStringLiteral("newreader"));
 
         // Forget the password: out, reset, and in with the new one.
+        QTRY_VERIFY_WITH_TIMEOUT(logOutReady(), kSlow);
         QVERIFY(pressAccessible(w, "خروج از حساب"));
         QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "بله"), kSlow);
         QVERIFY(pressAccessible(w, "بله"));

@@ -193,8 +193,8 @@ private slots:
         const QList<ListEntry> seeded = watchlist();
         QVERIFY(!seeded.isEmpty());
         for (const ListEntry &e : seeded) {
-            QVERIFY(!e.animeTitle.isEmpty());
-            QVERIFY(!e.animePosterUrl.isEmpty());
+            QVERIFY(!e.animeTitle.value_or(QString()).isEmpty());
+            QVERIFY(!e.animePosterUrl.value_or(QString()).isEmpty());
         }
 
         const QString title = QString::fromUtf8("شبح در پوسته \"۲\"");
@@ -204,8 +204,8 @@ private slots:
         QVERIFY(await(ListsClient::addToWatchlist(1001, "", "")).ok());
         const QList<ListEntry> now = watchlist();
         QCOMPARE(idsInOrder(now), (QList<qint64> { 1001, 1003 }));
-        QCOMPARE(now.at(1).animeTitle, title);
-        QCOMPARE(now.at(1).animePosterUrl, QStringLiteral("https://img.test/1003.png"));
+        QCOMPARE(now.at(1).animeTitle, std::optional<QString>(title));
+        QCOMPARE(now.at(1).animePosterUrl, std::optional<QString>(QStringLiteral("https://img.test/1003.png")));
 
         // The server's own refusal text comes through.
         const auto again = await(ListsClient::addToWatchlist(1003, "", title));
@@ -255,7 +255,7 @@ private slots:
         list = history();
         QCOMPARE(list.size(), 50);
         QCOMPARE(list.first().animeId, last);
-        QCOMPARE(list.first().animeTitle, QStringLiteral("again"));
+        QCOMPARE(list.first().animeTitle, std::optional<QString>(QStringLiteral("again")));
         QCOMPARE(idsInOrder(list).count(last), 1);
 
         QVERIFY(await(ListsClient::clearHistory()).ok());

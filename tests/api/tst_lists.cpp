@@ -294,13 +294,13 @@ private slots:
         QTest::newRow("server order kept")
                 << QByteArray("application/json")
                 << QByteArray("{\"watchlist\":[{\"anime_id\":3},{\"anime_id\":1},{\"anime_id\":2}]}")
-                << L { { 3, "", "" }, { 1, "", "" }, { 2, "", "" } } << true;
+                << L { { 3, {}, {} }, { 1, {}, {} }, { 2, {}, {} } } << true;
         QTest::newRow("large id") << QByteArray("application/json")
                                   << QByteArray("{\"watchlist\":[{\"anime_id\":9007199254740993}]}")
-                                  << L { { 9007199254740993LL, "", "" } } << true;
+                                  << L { { 9007199254740993LL, {}, {} } } << true;
         QTest::newRow("null title") << QByteArray("application/json")
                                     << QByteArray("{\"watchlist\":[{\"anime_id\":4,\"anime_title\":null}]}")
-                                    << L { { 4, "", "" } } << true;
+                                    << L { { 4, {}, {} } } << true;
         QTest::newRow("null list") << QByteArray("application/json") << QByteArray("{\"watchlist\":null}") << L {} << true;
         QTest::newRow("no list") << QByteArray("application/json") << QByteArray("{\"other\":[]}") << L {} << true;
         QTest::newRow("empty list") << QByteArray("application/json") << QByteArray("{\"watchlist\":[]}") << L {} << true;

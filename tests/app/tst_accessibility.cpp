@@ -28,8 +28,13 @@ QHash<QString, QVariantMap> s_openedWith;
 
 // Screens that change on their own just after they open: what shows once they have settled.
 // The start screen fails its check at once (the catalogue's port is closed) and offers a retry.
+// Without a login, the lists page asks for one after its loading time, and the profile page
+// finds no stored token and sends the user back to log in.
 const QHash<QString, QString> kSettledOn
-    = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") } };
+    = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") },
+        { QStringLiteral("MyListsScreen"),
+          QStringLiteral("Exception: برای دسترسی به این بخش، لطفا ابتدا وارد حساب کاربری خود شوید.") },
+        { QStringLiteral("ProfileScreen"), QStringLiteral("تایید") } };
 
 // A screen reader can operate a node when it offers a press action, or type into it.
 bool isControl(QAccessibleInterface *node)
@@ -178,7 +183,7 @@ class TestAccessibility : public QObject
                 return nullptr;
         }
         if (kSettledOn.contains(view)
-            && !QTest::qWaitFor([&] { return findAccessible(w, kSettledOn[view]) != nullptr; }))
+            && !QTest::qWaitFor([&] { return findAccessible(w, kSettledOn[view]) != nullptr; }, 10000))
             return nullptr;
         QTest::qWait(50); // let bindings settle and first frames render
         return engine;

@@ -152,6 +152,8 @@ private slots:
 
         SessionStore *session = &program.session();
         QVERIFY(TestSupport::await(session->saveLogin("demo", "secret-token")).ok());
+        // The profile page reads the account too, with the token it reads from the store.
+        QVERIFY(TestSupport::await(SecureStore::write(SessionStore::TokenKey, "page-token")).ok());
         auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
@@ -159,7 +161,7 @@ private slots:
         const auto sessionChecks = [&] {
             int n = 0;
             for (const auto &request : server.requests())
-                n += request.path == "/auth/me";
+                n += request.path == "/auth/me" && request.header("Authorization") == "Bearer secret-token";
             return n;
         };
         if (network)

@@ -100,6 +100,11 @@ public:
 
     QHash<int, QByteArray> roleNames() const override { return roleNamesOf<Role>(); }
 
+    // The screen's own edits, open to the tests.
+    using PagedList::insertRow;
+    using PagedList::removeAllRows;
+    using PagedList::removeRowsWhere;
+
     void setQuery(const QString &query)
     {
         m_query = query;
@@ -206,6 +211,40 @@ private slots:
         QCOMPARE(c.list.data(second, TitleList::PosterUrlRole), QVariant(QStringLiteral("https://posters.test/8.jpg")));
         QVERIFY(!c.list.data(second, Qt::DisplayRole).isValid());
         QVERIFY(!c.list.data(c.list.index(2), TitleList::IdRole).isValid());
+    }
+
+    // A screen's own edits after the server confirmed: rows matching anywhere go, in one or
+    // several runs; a row goes in at the front; the list empties. The tester checks every signal.
+    void localEdits_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<int>("remove");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("one in the middle") << QList<int> { 1, 2, 3 } << 2 << QList<int> { 1, 3 };
+        QTest::newRow("scattered") << QList<int> { 7, 1, 7, 7, 2, 7 } << 7 << QList<int> { 1, 2 };
+        QTest::newRow("all of them") << QList<int> { 7, 7 } << 7 << QList<int> {};
+        QTest::newRow("none") << QList<int> { 1, 2 } << 9 << QList<int> { 1, 2 };
+    }
+    void localEdits()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(int, remove);
+        QFETCH(QList<int>, left);
+        Checked c(PagedListModel::Paging::Unpaged);
+        Page rows;
+        for (int id : ids)
+            rows.append({ id, QStringLiteral("t%1").arg(id) });
+        c.loadFirstPage(rows);
+        QCOMPARE(c.list.removeRowsWhere([remove](const Title &t) { return t.id == remove; }), ids.count(remove));
+        QCOMPARE(idsOf(c.list), left);
+        QCOMPARE(c.list.count(), left.size());
+
+        c.list.insertRow(0, { 50, QStringLiteral("front") });
+        QCOMPARE(c.list.data(c.list.index(0), TitleList::IdRole), QVariant(50));
+        c.list.removeAllRows();
+        QCOMPARE(c.list.count(), 0);
+        QVERIFY(c.list.reachedEnd()); // an edit is not a reason to fetch again
+        QVERIFY(!c.list.canFetchMore());
     }
 
     void pagesUntilAnEmptyOne_data()

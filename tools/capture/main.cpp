@@ -3,6 +3,7 @@
 // Nothing is stored: the secure store is kept in memory for the run.
 
 #include "SecureStore.h"
+#include "SessionStore.h"
 #include "api/AccountClient.h"
 #include "app/ProgramServices.h"
 #include "app/StartUp.h"
@@ -29,6 +30,9 @@ struct Shot
     // Runs once the screen is shown, before the picture is taken.
     std::function<void(QQuickWindow *)> action;
     int settleMs = 1500;
+    // Run before the window is made, and after the picture to undo what `before` changed.
+    std::function<void()> before = {};
+    std::function<void()> after = {};
 };
 
 void wait(int ms)
@@ -62,6 +66,26 @@ std::function<void(QQuickWindow *)> showShellPage(int index)
         if (QQuickItem *shell = currentScreen(window))
             QMetaObject::invokeMethod(shell->property("model").value<QObject *>(), "choose", Q_ARG(int, index));
     };
+}
+
+// The demo account's token, so a shot of a logged-out page can log in again afterwards.
+QString s_demoToken;
+
+void settle(const QFuture<Result<Done>> &future)
+{
+    QEventLoop loop;
+    QFutureWatcher<Result<Done>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    loop.exec();
+}
+
+// A shell page as a user whose login is gone sees it; the login comes back after the shot.
+Shot loggedOut(const QString &name, int page, int settleMs)
+{
+    return { name, Screens::mainShell(), showShellPage(page), settleMs,
+             [] { settle(SessionStore::instance()->clear()); },
+             [] { settle(SessionStore::instance()->saveLogin(QStringLiteral("demo@zorvane.local"), s_demoToken)); } };
 }
 
 QList<Shot> plan()
@@ -100,10 +124,23 @@ QList<Shot> plan()
                    [](QQuickWindow *window) { QMetaObject::invokeMethod(window, "goBack"); } });
     shots.append({ QStringLiteral("logout-dialog"), Screens::mainShell(), [](QQuickWindow *window) {
                       showShellPage(4)(window);
-                      wait(500);
+                      wait(5500); // the log-out waits for the account
                       if (QQuickItem *profile = itemNamed(window->contentItem(), QLatin1String("profilePage")))
                           QMetaObject::invokeMethod(profile, "askLogOut");
                   } });
+    // The lists page: the watchlist, the history, and the request to log in; the profile page
+    // while it loads, loaded, and refusing a session that is gone.
+    shots.append({ QStringLiteral("lists-watchlist"), Screens::mainShell(), showShellPage(3), 5000 });
+    shots.append({ QStringLiteral("lists-history"), Screens::mainShell(), [](QQuickWindow *window) {
+                      showShellPage(3)(window);
+                      wait(4500);
+                      if (QQuickItem *page = itemNamed(window->contentItem(), QLatin1String("myListsScreen")))
+                          page->property("model").value<QObject *>()->setProperty("tabIndex", 1);
+                  } });
+    shots.append(loggedOut(QStringLiteral("lists-login"), 3, 5000));
+    shots.append({ QStringLiteral("profile-loading"), Screens::mainShell(), showShellPage(4), 1000 });
+    shots.append({ QStringLiteral("profile"), Screens::mainShell(), showShellPage(4), 6000 });
+    shots.append(loggedOut(QStringLiteral("profile-relogin"), 4, 1500));
     shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
     // A title of the demo catalogue: while it loads, loaded with its first group and season open,
     // its related titles, and an id the catalogue does not know.
@@ -142,6 +179,8 @@ QList<Shot> plan()
 
 bool capture(const Shot &shot, const QString &path)
 {
+    if (shot.before)
+        shot.before();
     QQmlApplicationEngine engine;
     engine.setInitialProperties({ { QStringLiteral("initialScreen"), Screen::viewName(shot.screen.screen) },
                                   { QStringLiteral("initialProps"), shot.screen.properties } });
@@ -155,6 +194,8 @@ bool capture(const Shot &shot, const QString &path)
     wait(shot.settleMs);
     const QImage image = window->grabWindow();
     StartUp::releaseKeyboardFocus(window);
+    if (shot.after)
+        shot.after();
     return !image.isNull() && image.save(path);
 }
 
@@ -192,6 +233,7 @@ int main(int argc, char *argv[])
         loop.exec();
         const Result<AccountOutcome> outcome = watcher.result();
         if (outcome && !outcome.value().token.isEmpty()) {
+            s_demoToken = outcome.value().token;
             QFutureWatcher<Result<Done>> saved;
             QObject::connect(&saved, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
             saved.setFuture(services.session.saveLogin(QStringLiteral("demo@zorvane.local"), outcome.value().token));

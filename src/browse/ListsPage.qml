@@ -1,7 +1,0 @@
-import QtQuick
-import Zorvane
-
-PlaceholderPage {
-    title: "لیست من"
-    iconName: "video_library"
-}
