@@ -74,8 +74,8 @@ Rectangle {
                 ShellPage { ProfilePage { objectName: "profilePage"; anchors.fill: parent } }
                 ShellPage { ListsPage { anchors.fill: parent } }
                 ShellPage { HomePage { anchors.fill: parent } }
-                ShellPage { SearchPage { anchors.fill: parent } }
-                ShellPage { GenresPage { anchors.fill: parent } }
+                ShellPage { SearchScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 1 } }
+                ShellPage { GenreListScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 0 } }
             }
             function rest() {
                 if (!slide.running && !moving)
