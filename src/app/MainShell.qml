@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQml.Models
 import Zorvane
@@ -74,7 +75,7 @@ Rectangle {
                 ShellPage { ProfilePage { objectName: "profilePage"; anchors.fill: parent } }
                 ShellPage { ListsPage { anchors.fill: parent } }
                 ShellPage { HomePage { anchors.fill: parent } }
-                ShellPage { SearchScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 1 } }
+                ShellPage { SearchScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 1 && shell.StackView.status === StackView.Active } }
                 ShellPage { GenreListScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 0 } }
             }
             function rest() {

@@ -157,7 +157,12 @@ void PagedGridController::setScrollPosition(qreal position)
         return;
     m_scrollPosition = position;
     emit scrollPositionChanged();
-    applyScrollRule();
+    // Once the event loop is back: the rule changes what the view lays out (the row of grey
+    // cards), which must not happen inside the view's own scrolling.
+    if (!m_scrollScheduled) {
+        m_scrollScheduled = true;
+        QMetaObject::invokeMethod(this, &PagedGridController::applyScrollRule, Qt::QueuedConnection);
+    }
 }
 
 qreal PagedGridController::largestScrollPosition() const
@@ -181,6 +186,11 @@ void PagedGridController::fetchPage(int page, bool append, const std::optional<Q
         return;
     }
     Q_ASSERT(page == 1);
+    // A new first page shows from the top.
+    if (m_scrollPosition != 0) {
+        m_scrollPosition = 0;
+        emit scrollPositionChanged();
+    }
     m_items.setSource(path(), m_query);
     m_items.reload();
 }
@@ -192,6 +202,7 @@ void PagedGridController::submitQuery(const QString &text)
 
 void PagedGridController::applyScrollRule()
 {
+    m_scrollScheduled = false;
     if (m_scrollPosition >= largestScrollPosition() - LookAhead && !isLoading() && !reachedEnd() && gridShown())
         fetchPage(page() + 1, true);
 }
@@ -210,7 +221,12 @@ void PagedGridController::applyFillRule()
     // Without a laid-out view there is nothing to fill yet.
     if (m_viewHeight <= 0 || m_rowHeight <= 0)
         return;
-    if (gridShown() && largestScrollPosition() <= 0 && !reachedEnd() && !isLoading())
+    if (!gridShown() || reachedEnd() || isLoading())
+        return;
+    const qreal largest = largestScrollPosition();
+    // A page that added no row leaves a grid scrolled to its end where it was: without a change of
+    // position the scroll rule would wait for the user to scroll away and back.
+    if (largest <= 0 || m_scrollPosition >= largest)
         fetchPage(page() + 1, true);
 }
 

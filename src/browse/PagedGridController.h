@@ -52,7 +52,7 @@ private:
 // The first page loads at creation, and again for every filter submitted; the next page is asked
 // for by two rules only: the scroll rule (the view is scrolled to within LookAhead of its end) and
 // the fill rule (after a page has been applied, or the view has changed size, the grid's content
-// is not taller than the view). One next page is on its way at a time; a filter submitted while
+// is not taller than the view, or the view still sits at its very end). One next page is on its way at a time; a filter submitted while
 // one is on its way is not applied. Of two filters submitted in quick succession the later one
 // wins: the earlier answer is dropped whenever it arrives.
 //
@@ -167,6 +167,7 @@ private:
     QString m_query;
     bool m_complete = false;
     bool m_fillScheduled = false;
+    bool m_scrollScheduled = false;
     qreal m_viewWidth = 0;
     qreal m_viewHeight = 0;
     qreal m_rowHeight = 0;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Zorvane
 
 // The page "جستجو" of the main shell: a floating field that searches the catalogue by a Latin name
@@ -8,8 +9,10 @@ FocusScope {
     id: page
     objectName: "searchPage"
 
-    // Whether the shell shows this page; on its own (a test, a capture) it is shown at once.
+    // Whether the shell shows this page with nothing over it; on its own (a test, a capture) it is
+    // shown at once, and covered while another screen is pushed over it.
     property bool shown: true
+    readonly property bool active: shown && (StackView.view === null || StackView.status === StackView.Active)
     readonly property alias model: search
     readonly property alias field: field
     readonly property alias grid: grid
@@ -22,10 +25,14 @@ FocusScope {
     // Free above and below the results, so nothing hides behind the field.
     readonly property real clearance: 100
 
-    onShownChanged: if (shown) search.pageShown()
-    Component.onCompleted: if (shown) search.pageShown()
-    // Back from a screen opened over the shell.
-    onVisibleChanged: if (visible) search.pageUncovered()
+    onActiveChanged: {
+        if (!active)
+            return
+        search.pageShown()
+        // Back from a screen opened over the page, perhaps a title opened here.
+        search.pageUncovered()
+    }
+    Component.onCompleted: if (active) search.pageShown()
 
     function showInfo(index) {
         infoSheet.rows = search.quickInfo(index)
@@ -225,7 +232,7 @@ FocusScope {
 
     Shortcut {
         sequences: [StandardKey.Find, "/"]
-        enabled: page.visible && page.shown
+        enabled: page.active
         onActivated: field.takeFocus()
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Zorvane
 
 // Every title of one catalogue path, page by page, in a grid of grid cards under a frosted app
@@ -197,7 +198,8 @@ FocusScope {
 
     Shortcut {
         sequences: [StandardKey.Find]
-        enabled: screen.visible
+        // Not while another screen is pushed over this one.
+        enabled: screen.StackView.status === StackView.Active
         onActivated: field.takeFocus()
     }
 }

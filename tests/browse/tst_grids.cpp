@@ -28,10 +28,14 @@ QList<int> pagesAsked(const TestHttpServer &server, const QByteArray &path)
     return pages;
 }
 
+// The query of the last request for a first page (a fill may have asked for more since).
 QByteArray lastQuery(const TestHttpServer &server)
 {
     const auto requests = server.requests();
-    return requests.isEmpty() ? QByteArray() : requests.last().query;
+    for (auto r = requests.crbegin(); r != requests.crend(); ++r)
+        if (r->query.startsWith("page=1&") || r->query == "page=1")
+            return r->query;
+    return {};
 }
 
 }
@@ -93,13 +97,15 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(pagesAsked(*m_server, kLatest), QList<int> { 1 });
 
-        for (int expected : { 40, 45, 45 }) {
-            c->setScrollPosition(c->largestScrollPosition() - PagedGridController::LookAhead);
-            QVERIFY(c->isLoading());
+        for (const auto &[expectedPage, expected] : { std::pair { 2, 40 }, { 3, 45 }, { 4, 45 } }) {
+            // Just inside the look-ahead (the last position was the end of the shorter grid),
+            // then on to the end at once: one request.
+            c->setScrollPosition(c->largestScrollPosition() - PagedGridController::LookAhead + 0.5);
             c->setScrollPosition(c->largestScrollPosition() - 10);
             c->setScrollPosition(c->largestScrollPosition());
-            QTRY_VERIFY(!c->isLoading());
+            QTRY_COMPARE(c->page(), expectedPage);
             QCOMPARE(c->items()->count(), expected);
+            QVERIFY(!c->isLoading());
         }
         QVERIFY(c->reachedEnd());
         QCOMPARE(c->page(), 4);
@@ -171,6 +177,11 @@ private slots:
         QVERIFY(m_server->waitForHeld(1));
         QVERIFY(c->isLoading());
 
+        // Scrolling on while it loads asks for nothing more.
+        for (int i = 1; i <= 3; ++i) {
+            c->setScrollPosition(c->largestScrollPosition() - 50 * i);
+            QTest::qWait(20);
+        }
         c->submitQuery("Title 1");
         QCOMPARE(c->query(), QString());
         QVERIFY(!c->firstLoadPending());
@@ -295,7 +306,7 @@ private slots:
         // A next page: the row of placeholders goes, the titles stay, and the same page is asked
         // for again at the next scroll to the end.
         c->setScrollPosition(c->largestScrollPosition());
-        QVERIFY(c->isLoading());
+        QTRY_COMPARE(m_server->requestCount("GET", kLatest), 2);
         QTRY_VERIFY(!c->isLoading());
         QCOMPARE(c->items()->count(), 20);
         QCOMPARE(c->page(), 1);

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
@@ -120,7 +121,8 @@ private slots:
         m_server->releaseHeld();
         QTRY_VERIFY(itemsNamed(screen, "loadingRow").isEmpty());
 
-        for (int i = 0; i < 40 && !controller->property("reachedEnd").toBool(); ++i) {
+        QDeadlineTimer deadline(30000);
+        while (!controller->property("reachedEnd").toBool() && !deadline.hasExpired()) {
             QMetaObject::invokeMethod(grid, "positionViewAtEnd");
             QTest::qWait(50);
         }
@@ -148,10 +150,12 @@ private slots:
         QQuickItem *screen = currentScreen(*engine);
         QObject *controller = screen->property("controller").value<QObject *>();
         QTRY_VERIFY(controller->property("gridShown").toBool());
+        QTRY_VERIFY(!itemsNamed(screen, "gridCard").isEmpty());
         const int columns = controller->property("columns").toInt();
 
         auto *back = qobject_cast<QQuickItem *>(findAccessible(w, "بازگشت")->object());
         back->forceActiveFocus(Qt::TabFocusReason);
+
         QTest::keyClick(w, Qt::Key_Tab);
         QCOMPARE(focusedName(w), QStringLiteral("جستجو در این بخش..."));
         QTest::keyClick(w, Qt::Key_Tab);
@@ -169,6 +173,12 @@ private slots:
         QTest::keyClick(w, Qt::Key_Return);
         QCOMPARE(m_program->navigation().requests().size(), 1);
         QCOMPARE(m_program->navigation().requests().first().properties.value("animeId").toLongLong(), 1 + columns);
+        // Ctrl+F belongs to the title screen now; back on the grid it is the field's again.
+        QTRY_VERIFY(currentScreen(*engine) != screen);
+        QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(focusedName(w) != QStringLiteral("جستجو در این بخش..."));
+        Navigation::instance()->pop();
+        QTRY_VERIFY(currentScreen(*engine) == screen);
 
         // Back to the grid with Tab from the field: the card last visited.
         QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
@@ -249,6 +259,7 @@ private slots:
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_VERIFY(findAccessible(w, "در حال جستجو برای: 'Attack Titan'"));
         QVERIFY(findAccessible(w, "کمی زمان می‌برد، صبر کنید..."));
+        QVERIFY(m_server->waitForHeld(1));
         m_server->releaseHeld();
         QTRY_VERIFY(findAccessible(w, "Attack Titan IMDB: 8.0 | ????"));
         QVERIFY(findAccessible(w, "افزودن به لیست تماشا"));
