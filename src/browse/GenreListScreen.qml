@@ -115,7 +115,8 @@ FocusScope {
                     Keys.onReturnPressed: event => { if (!event.isAutoRepeat) genres.open(cell.index) }
                     Keys.onEnterPressed: event => { if (!event.isAutoRepeat) genres.open(cell.index) }
                     Keys.onSpacePressed: event => { if (!event.isAutoRepeat) genres.open(cell.index) }
-                    Keys.onTabPressed: event => list.tabFrom(cell.index, row, true)
+                    // Shift+Tab may come as Tab with Shift held rather than as Backtab.
+                    Keys.onTabPressed: event => list.tabFrom(cell.index, row, !(event.modifiers & Qt.ShiftModifier))
                     Keys.onBacktabPressed: event => list.tabFrom(cell.index, row, false)
                     onActiveFocusChanged: if (activeFocus) list.arrived(cell.index, true)
 

@@ -75,8 +75,8 @@ PagedGridController::PagedGridController(QObject *parent) : QObject(parent)
     connect(&m_items, &PagedListModel::failureTextChanged, this, [this] {
         // Nobody waits for a next page; its failure is only written down.
         if (!m_items.failureText().isEmpty())
-            qCWarning(lcGrid).noquote() << "Could not load page" << m_items.page() + 1 << "of"
-                                        << path().value_or(QStringLiteral("(no path)")) << "-" << m_items.failureText();
+            qCDebug(lcGrid).noquote() << "Could not load page" << m_items.page() + 1 << "of"
+                                      << path().value_or(QStringLiteral("(no path)")) << "-" << m_items.failureText();
     });
 }
 

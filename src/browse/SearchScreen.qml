@@ -216,9 +216,17 @@ FocusScope {
                 Connections {
                     target: card.heart
                     function onActiveFocusChanged() {
-                        if (card.heart.activeFocus)
-                            grid.arrived(cell.index, card.heart.focusReason === Qt.TabFocusReason
-                                                     || card.heart.focusReason === Qt.BacktabFocusReason)
+                        if (!card.heart.activeFocus)
+                            return
+                        const reason = card.heart.focusReason
+                        // Focus handed back to the card by its scope (not by a key or the mouse)
+                        // goes to the card itself, where the keyboard expects it.
+                        if (reason !== Qt.TabFocusReason && reason !== Qt.BacktabFocusReason
+                                && reason !== Qt.MouseFocusReason && !grid.moving) {
+                            card.forceActiveFocus(Qt.TabFocusReason)
+                            return
+                        }
+                        grid.arrived(cell.index, reason !== Qt.MouseFocusReason)
                     }
                 }
             }

@@ -72,14 +72,17 @@ GridView {
 
     // Out of the grid, to whatever comes before or after it on the screen.
     function leave(forward) {
+        const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
         let item = grid
-        for (let i = 0; i < 10000; ++i) {
+        for (let i = 0; i < 1000; ++i) {
             item = item.nextItemInFocusChain(forward)
-            if (!item || !isInside(item))
+            if (!item || !isInside(item) || item === grid)
                 break
         }
-        if (item)
-            item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        if (item && !isInside(item))
+            item.forceActiveFocus(reason)
+        else if (count > 0) // nothing else takes focus: round to the other end
+            focusIndex(forward ? 0 : count - 1, !forward, reason)
     }
 
     function isInside(item) {

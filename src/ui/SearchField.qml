@@ -87,12 +87,19 @@ FocusScope {
             cursorPosition = caret
         }
         onAccepted: field.submitted(text)
-    }
 
-    FocusRing {
-        targetRadius: field.height / 2
-        shown: input.activeFocus && (input.focusReason === Qt.TabFocusReason
-                                     || input.focusReason === Qt.BacktabFocusReason
-                                     || input.focusReason === Qt.ShortcutFocusReason)
+        // The ring goes round the whole pill, though it belongs to the text it marks.
+        Item {
+            x: -input.x
+            y: -input.y
+            width: field.width
+            height: field.height
+            FocusRing {
+                targetRadius: field.height / 2
+                shown: input.activeFocus && (input.focusReason === Qt.TabFocusReason
+                                             || input.focusReason === Qt.BacktabFocusReason
+                                             || input.focusReason === Qt.ShortcutFocusReason)
+            }
+        }
     }
 }

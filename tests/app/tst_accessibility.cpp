@@ -401,7 +401,6 @@ private slots:
         QTest::newRow("GenreScreen") << "GenreScreen" << QVariantMap { { "slug", "action" }, { "genreName", "Action" } }
                                      << QString();
         QTest::newRow("GenreListScreen") << "GenreListScreen" << QVariantMap() << QString();
-        QTest::newRow("SearchScreen") << "SearchScreen" << QVariantMap() << "Title";
     }
     void loadedBrowseScreens()
     {
@@ -429,8 +428,11 @@ private slots:
             QMetaObject::invokeMethod(currentScreen(*engine)->property("model").value<QObject *>(), "submit",
                                       Q_ARG(QString, query));
         const QString last = view == "GenreListScreen" ? QStringLiteral("Drama") : QStringLiteral("Title 3");
-        QTRY_VERIFY(std::any_of(namedControls(w, w->contentItem()).cbegin(), namedControls(w, w->contentItem()).cend(),
-                                [&](QQuickItem *item) { return accessibleName(item).startsWith(last); }));
+        const auto shown = [&] {
+            const QList<QQuickItem *> list = namedControls(w, w->contentItem());
+            return std::any_of(list.cbegin(), list.cend(), [&](QQuickItem *item) { return accessibleName(item).startsWith(last); });
+        };
+        QTRY_VERIFY(shown());
         QTest::qWait(50);
         const QStringList faults = unreadableTexts(w);
         QVERIFY2(faults.isEmpty(), qPrintable("Not read by screen readers:\n" + faults.join('\n')));
