@@ -77,6 +77,8 @@ private slots:
     {
         m_server->releaseHeld();
         m_program.reset();
+        // A request a closed grid left on the wire reaches the server before the next case resets it.
+        QTest::qWait(200);
     }
 
     // 45 titles at 20 a page: pages 1 to 4, the fourth empty; no fifth however the user scrolls,
