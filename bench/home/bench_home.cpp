@@ -5,6 +5,9 @@
 //   2. CPU while the loaded page sits idle with its carousel running. Goal: <= 2 % of one core.
 //   3. a section of 10,000 titles against one of 100: resident memory and the time from the end
 //      of the load to the first frame of the content. Goal: <= 1.2x each.
+//   4. a section grid ("نمایش بیشتر") of 10,000 titles against one of 100, each scrolled to its end
+//      until every page is loaded: resident memory, and the mean frame time while it scrolls.
+//      Goal: <= 1.2x each.
 //
 //   scripts/sandbox build/bench/home/bench-home
 
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <ctime>
@@ -38,6 +42,8 @@ constexpr double kMemoryGoalMiB = 80;
 constexpr double kCpuGoalPercent = 2;
 constexpr double kGridGoalRatio = 1.2;
 constexpr int kIdleSeconds = 12;
+constexpr int kGridPageSize = 50;
+constexpr int kScrollFrames = 240;
 
 double residentMiB()
 {
@@ -120,6 +126,16 @@ void serveCatalogue(TestHttpServer &server)
             return Reply::json(200, grid100);
         if (path == "/g10000/homepage-sections")
             return Reply::json(200, grid10000);
+        if (path.endsWith("/archive/latest")) {
+            const int total = path.startsWith("/s10000/") ? 10000 : 100;
+            const int page = QUrlQuery(QString::fromLatin1(request.query)).queryItemValue("page").toInt();
+            QJsonArray results;
+            for (int id = (page - 1) * kGridPageSize + 1; page > 0 && id <= std::min(total, page * kGridPageSize); ++id)
+                results.append(QJsonObject { { "id", id }, { "title", QStringLiteral("Title %1").arg(id) },
+                                             { "mal_rating", 7.5 }, { "release_year", "2020" },
+                                             { "poster_url", QStringLiteral("%1/posters/%2.png").arg(base).arg(id % 200) } });
+            return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
+        }
         if (path.startsWith("/posters/")) {
             Reply r;
             r.contentType = "image/png";
@@ -180,6 +196,54 @@ int runHome(const QString &apiBaseUrl, bool idle)
     return 0;
 }
 
+// A section grid scrolled to its end until the path is exhausted; then its memory, and the mean
+// time between frames while it scrolls back up a screenful at a time, one step a frame.
+int runSectionGrid(const QString &apiBaseUrl)
+{
+    UiTestSupport::prepareProgram();
+    TestSupport::ProgramFixture program(apiBaseUrl);
+    auto engine = UiTestSupport::loadRoot(Screens::sectionGrid(QStringLiteral("/archive/latest"), QStringLiteral("جدیدترین")));
+    if (!engine)
+        return 1;
+    QQuickWindow *window = UiTestSupport::window(*engine);
+    QQuickItem *screen = UiTestSupport::currentScreen(*engine);
+    QObject *controller = screen->property("controller").value<QObject *>();
+    auto *grid = screen->property("grid").value<QQuickItem *>();
+    if (!QTest::qWaitFor([&] { return controller->property("gridShown").toBool(); }, 20000))
+        return 1;
+    QElapsedTimer loading;
+    loading.start();
+    while (!controller->property("reachedEnd").toBool()) {
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QTest::qWait(5);
+        if (loading.elapsed() > 300000)
+            return 1;
+    }
+    settle(4000); // the last posters arrive and decode
+    std::printf("rss %.1f\n", residentMiB());
+
+    const qreal top = -grid->property("topMargin").toReal();
+    qreal y = grid->property("contentY").toReal();
+    int frames = 0;
+    QElapsedTimer timer;
+    QObject::connect(window, &QQuickWindow::frameSwapped, grid, [&] {
+        if (frames == 0)
+            timer.start();
+        ++frames;
+        y = std::max(top, y - 40);
+        grid->setProperty("contentY", y > top ? y : top);
+        if (y <= top)
+            y = grid->property("contentHeight").toReal();
+        window->update();
+    });
+    window->update();
+    if (!QTest::qWaitFor([&] { return frames > kScrollFrames; }, 120000))
+        return 1;
+    std::printf("frame %.3f\n", double(timer.nsecsElapsed()) / 1e6 / (frames - 1));
+    std::fflush(stdout);
+    return 0;
+}
+
 QHash<QString, double> measure(const QStringList &arguments)
 {
     QProcess child;
@@ -214,6 +278,8 @@ int main(int argc, char *argv[])
         const QString mode = args.at(2);
         if (mode == QLatin1String("bare"))
             return runBare();
+        if (mode == QLatin1String("section"))
+            return runSectionGrid(args.value(3));
         return runHome(args.value(3), mode == QLatin1String("home"));
     }
 
@@ -235,6 +301,9 @@ int main(int argc, char *argv[])
     const double build100 = best({ "--child", "grid", base + "/g100" }, "build");
     const double build10000 = best({ "--child", "grid", base + "/g10000" }, "build");
 
+    const auto section100 = measure({ "--child", "section", base + "/s100" });
+    const auto section10000 = measure({ "--child", "section", base + "/s10000" });
+
     const double above = homeRss - bare;
     std::printf("home page (20 x 40, posters loaded): %.1f MiB resident, bare window %.1f MiB: %.1f MiB above "
                 "(goal <= %.0f MiB): %s\n",
@@ -247,5 +316,13 @@ int main(int argc, char *argv[])
                 "(goal <= %.1fx each): %s\n",
                 rss10000, rss100, memoryRatio, build10000, build100, buildRatio, kGridGoalRatio,
                 verdict(memoryRatio <= kGridGoalRatio && buildRatio <= kGridGoalRatio));
+    const double sectionMemory = section10000.value("rss", -1) / section100.value("rss", -1);
+    const double sectionFrame = section10000.value("frame", -1) / section100.value("frame", -1);
+    std::printf("section grid scrolled to its end, 10,000 titles against 100: memory %.1f / %.1f MiB = %.2fx, "
+                "frame while scrolling %.2f / %.2f ms = %.2fx (goal <= %.1fx each): %s\n",
+                section10000.value("rss", -1), section100.value("rss", -1), sectionMemory,
+                section10000.value("frame", -1), section100.value("frame", -1), sectionFrame, kGridGoalRatio,
+                verdict(sectionMemory > 0 && sectionFrame > 0 && sectionMemory <= kGridGoalRatio
+                        && sectionFrame <= kGridGoalRatio));
     return 0;
 }

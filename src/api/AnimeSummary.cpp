@@ -100,14 +100,18 @@ Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
 
 QString AnimeSummary::ratingLine() const
 {
-    std::optional<QString> rating;
-    if (malRating) {
-        rating = QString::number(*malRating, 'g', QLocale::FloatingPointShortest);
-        // Real-number form: a whole number still shows its decimal point.
-        if (!rating->contains(QLatin1Char('.')) && !rating->contains(QLatin1Char('e')))
-            *rating += QStringLiteral(".0");
-    }
-    return ratingLineOf(rating, releaseYear);
+    return ratingLineOf(ratingText(), releaseYear);
+}
+
+std::optional<QString> AnimeSummary::ratingText() const
+{
+    if (!malRating)
+        return std::nullopt;
+    QString rating = QString::number(*malRating, 'g', QLocale::FloatingPointShortest);
+    // Real-number form: a whole number still shows its decimal point.
+    if (!rating.contains(QLatin1Char('.')) && !rating.contains(QLatin1Char('e')))
+        rating += QStringLiteral(".0");
+    return rating;
 }
 
 std::optional<qint64> AnimeSummary::integerId(const QJsonValue &value)

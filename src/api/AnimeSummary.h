@@ -31,6 +31,8 @@ struct AnimeSummary
 
     // "IMDB: 7.0 | 2021": the rating in real-number form, so a whole number keeps ".0".
     QString ratingLine() const;
+    // The rating alone in that form ("8.0"); nothing when there is none.
+    std::optional<QString> ratingText() const;
 
     // --- the JSON object as it came ---
 

@@ -150,3 +150,96 @@ std::optional<QString> CatalogueClient::genrePath(const QString &slug)
         return std::nullopt;
     return QStringLiteral("/genre/") + QString::fromLatin1(QUrl::toPercentEncoding(slug));
 }
+
+Result<QList<QJsonObject>> CatalogueClient::pageFrom(const Result<HttpResponse> &response)
+{
+    const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("Failed to load page"));
+    if (!answered)
+        return answered.failed<QList<QJsonObject>>();
+    const Result<QJsonValue> body = parseValue(answered.value());
+    if (!body)
+        return body.failed<QList<QJsonObject>>();
+    if (!body.value().isObject())
+        return wrongType(QStringLiteral("the page's body"), "an object", body.value());
+    return objects(body.value().toObject().value(QStringLiteral("results")), QStringLiteral("\"results\""));
+}
+
+Future<QList<QJsonObject>> CatalogueClient::cataloguePage(const QString &path, int page, const QString &query)
+{
+    QString pathAndQuery = path + QStringLiteral("?page=") + QString::number(page);
+    if (!query.isEmpty())
+        pathAndQuery += QStringLiteral("&q=") + queryComponent(query);
+    return HttpClient::get(HttpClient::endpoint(pathAndQuery), HttpClient::catalogueHeaders())
+            .then([](Result<HttpResponse> response) { return pageFrom(response); });
+}
+
+Result<QStringList> CatalogueClient::genresFrom(const Result<HttpResponse> &response)
+{
+    const QString failed = QStringLiteral("Failed to load genres");
+    const Result<HttpResponse> answered = expectStatus(response, failed);
+    if (!answered)
+        return answered.failed<QStringList>();
+    const Result<QJsonValue> body = parseValue(answered.value());
+    if (!body)
+        return body.failed<QStringList>();
+    const QJsonValue genres = body.value().toObject().value(QStringLiteral("genres"));
+    if (!genres.isArray())
+        return Failure::plain(failed);
+    QStringList names;
+    for (const QJsonValue &name : genres.toArray()) {
+        if (!name.isString())
+            return Failure::plain(failed);
+        names.append(name.toString());
+    }
+    return names;
+}
+
+Future<QStringList> CatalogueClient::genres()
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/genres")), HttpClient::catalogueHeaders())
+            .then([](Result<HttpResponse> response) { return genresFrom(response); });
+}
+
+Result<QList<AnimeSummary>> CatalogueClient::searchFrom(const Result<HttpResponse> &response)
+{
+    if (!response)
+        return response.failed<QList<AnimeSummary>>();
+    const int status = response.value().status;
+    if (status != 200)
+        return Failure::plain(QStringLiteral("Failed to search anime (code: %1)").arg(status));
+    const Result<QJsonValue> body = parseValue(response.value());
+    if (!body)
+        return body.failed<QList<AnimeSummary>>();
+    if (!body.value().isObject())
+        return wrongType(QStringLiteral("the search body"), "an object", body.value());
+    const QJsonValue results = body.value().toObject().value(QStringLiteral("results"));
+    if (results.isUndefined() || results.isNull())
+        return QList<AnimeSummary>();
+    if (!results.isArray())
+        return wrongType(QStringLiteral("\"results\""), "an array", results);
+    QList<AnimeSummary> list;
+    for (const QJsonValue &element : results.toArray()) {
+        Result<AnimeSummary> summary = AnimeSummary::fromJson(element);
+        if (!summary)
+            return summary.failed<QList<AnimeSummary>>();
+        list.append(std::move(summary).value());
+    }
+    return list;
+}
+
+Future<QList<AnimeSummary>> CatalogueClient::search(const QString &query)
+{
+    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/search?q=") + searchComponent(query)),
+                           HttpClient::catalogueHeaders())
+            .then([](Result<HttpResponse> response) { return searchFrom(response); });
+}
+
+QString CatalogueClient::genreSlug(const QString &name)
+{
+    return name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+QString CatalogueClient::searchComponent(const QString &query)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(query));
+}

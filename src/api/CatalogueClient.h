@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimeSummary.h"
 #include "HttpClient.h"
 #include "Result.h"
 
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +43,24 @@ public:
     // A title as a query component: UTF-8, a space as "+", the unreserved characters kept and
     // every other byte percent-encoded.
     static QString queryComponent(const QString &text);
+    // GET <catalogue path>?page=N[&q=<query as a query component>]: one page of a section or
+    // genre, the body's "results" (absent or null: none), each the server's JSON object. "q" is
+    // sent only for a non-empty query. Other statuses fail with "Failed to load page".
+    static Future<QList<QJsonObject>> cataloguePage(const QString &path, int page, const QString &query);
+    // GET "/genres": the body's "genres", every genre name in server order. Other statuses, a
+    // missing "genres" or an element that is not a string fail with "Failed to load genres".
+    static Future<QStringList> genres();
+    // GET "/search?q=<query>": the body's "results" (absent or null: none), each read into a typed
+    // record; one result of the wrong shape fails the whole search. Other statuses fail with
+    // "Failed to search anime (code: <status>)".
+    static Future<QList<AnimeSummary>> search(const QString &query);
+
+    // A genre's slug: its name lower-cased, each space a "-"; nothing else changes.
+    static QString genreSlug(const QString &name);
+    // A search query in the URL: every byte but A-Z a-z 0-9 - . _ ~ percent-encoded, so a space
+    // is "%20".
+    static QString searchComponent(const QString &query);
+
     // "/genre/" and a genre slug as one path segment: whatever the slug holds ("/", "?", "#"), it
     // cannot reach another endpoint. Nothing for an empty slug or one made only of dots, which
     // URLs read as steps up the path whatever their encoding.
@@ -51,4 +71,7 @@ public:
     static Result<QList<HomeSection>> sectionsFrom(const Result<HttpResponse> &response);
     static Result<std::optional<QJsonObject>> detailFrom(const Result<HttpResponse> &response);
     static std::optional<qint64> foundIdFrom(const Result<HttpResponse> &response);
+    static Result<QList<QJsonObject>> pageFrom(const Result<HttpResponse> &response);
+    static Result<QStringList> genresFrom(const Result<HttpResponse> &response);
+    static Result<QList<AnimeSummary>> searchFrom(const Result<HttpResponse> &response);
 };

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQml.Models
 import Zorvane
@@ -75,8 +76,8 @@ Rectangle {
                 // Made afresh, and loaded again, each time it becomes the shown page.
                 ShellPage { Loader { anchors.fill: parent; active: shellModel.selectedIndex === 3; sourceComponent: Component { MyListsScreen { } } } }
                 ShellPage { HomePage { anchors.fill: parent } }
-                ShellPage { SearchPage { anchors.fill: parent } }
-                ShellPage { GenresPage { anchors.fill: parent } }
+                ShellPage { SearchScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 1 && shell.StackView.status === StackView.Active } }
+                ShellPage { GenreListScreen { anchors.fill: parent; shown: shellModel.selectedIndex === 0 } }
             }
             function rest() {
                 if (!slide.running && !moving)

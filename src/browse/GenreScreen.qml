@@ -1,20 +1,14 @@
 import QtQuick
 import Zorvane
 
-// Every title of one genre, opened by a genre chip. For now only its frame: the title bar with
-// the genre's name and the way back.
-Rectangle {
-    id: screen
-
+// Every title of one genre: the section grid on "/genre/" and the genre's slug, under the genre's
+// name. Opened from the genre list and from a title's genre chips.
+SectionGridScreen {
     property string slug: ""
     property string genreName: ""
 
-    color: Theme.surface
-
-    TitleBar {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        title: screen.genreName
-        showBack: true
-    }
+    genreSlug: slug
+    sectionTitle: genreName
+    hint: "جستجو در این ژانر..."
+    fieldVerticalMargin: 0
 }

@@ -20,7 +20,13 @@ QByteArray PagedListModel::roleName(const char *enumKey)
 
 bool PagedListModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_loading && !m_firstLoadPending && !m_reachedEnd;
+    return !parent.isValid() && m_viewsFetch && mayFetchNext();
+}
+
+void PagedListModel::fetchNext()
+{
+    if (mayFetchNext())
+        request(m_page + 1);
 }
 
 void PagedListModel::fetchMore(const QModelIndex &parent)
@@ -69,6 +75,7 @@ void PagedListModel::pageArrived(Ticket ticket, qsizetype added, const std::func
     // Last, so that a view asking for more on this signal sees the list settled.
     setFirstLoadPending(false);
     setLoading(false);
+    emit pageApplied();
 }
 
 void PagedListModel::pageFailed(Ticket ticket, const Failure &failure)

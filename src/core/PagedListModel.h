@@ -51,8 +51,13 @@ public:
     // request is in flight or after the end.
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
-    // The same, for a QML scroll rule ("near the end → fetchNext()").
-    Q_INVOKABLE void fetchNext() { fetchMore(); }
+    // The same, for a screen's own rule ("near the end → fetchNext()"); works whether or not
+    // views may fetch.
+    Q_INVOKABLE void fetchNext();
+    // Whether views may ask for pages themselves (on by default). A screen that decides on its
+    // own when the next page is due (a look-ahead, filling a tall window, a search that waits for
+    // its query) turns it off, so a view building its last delegate fetches nothing.
+    void setViewsFetch(bool viewsFetch) { m_viewsFetch = viewsFetch; }
     // Empties the list and asks for page 1 again; whatever was in flight is dropped on arrival.
     Q_INVOKABLE void reload();
 
@@ -77,6 +82,9 @@ signals:
     void failureTextChanged();
     void countChanged();
     void pageChanged();
+    // A page was applied and the state above has settled: rows added (or none), page and
+    // reachedEnd updated, nothing in flight.
+    void pageApplied();
 
 protected:
     explicit PagedListModel(Paging paging, QObject *parent = nullptr);
@@ -102,6 +110,7 @@ protected:
 private:
     void request(int page);
     bool isCurrent(Ticket ticket) const { return ticket.generation == m_generation; }
+    bool mayFetchNext() const { return !m_loading && !m_firstLoadPending && !m_reachedEnd; }
     void updateCount();
 
     void setLoading(bool loading);
@@ -111,6 +120,7 @@ private:
     void setPage(int page);
 
     const Paging m_paging;
+    bool m_viewsFetch = true;
     quint64 m_generation = 0; // bumped by reload(); answers carrying an older one are stale
     bool m_loading = false;
     bool m_firstLoadPending = false;

@@ -195,11 +195,6 @@ int TitleScreenModel::relatedColumns(qreal width)
     return std::clamp(int(std::floor(width / 180)), 2, 10);
 }
 
-QString TitleScreenModel::genreSlug(const QString &name)
-{
-    return name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
-}
-
 void TitleScreenModel::reload()
 {
     const quint64 generation = ++m_loadGeneration;
@@ -331,7 +326,7 @@ void TitleScreenModel::openGenre(int index)
     const QStringList names = genres();
     if (index < 0 || index >= names.size())
         return;
-    Navigation::instance()->push(Screens::genre(genreSlug(names.at(index)), names.at(index)));
+    Navigation::instance()->push(Screens::genre(CatalogueClient::genreSlug(names.at(index)), names.at(index)));
 }
 
 void TitleScreenModel::openRelated(int index)

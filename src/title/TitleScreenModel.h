@@ -94,8 +94,6 @@ public:
 
     // How many related titles a row of `width` holds: one per 180, from 2 to 10.
     Q_INVOKABLE static int relatedColumns(qreal width);
-    // A genre's slug: its name lower-cased, each space a "-".
-    static QString genreSlug(const QString &name);
 
     // Starts a new load in place of the current one; the screen follows the newest.
     Q_INVOKABLE void reload();

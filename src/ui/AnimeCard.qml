@@ -62,8 +62,9 @@ Item {
 
     function tab(from, forward, event) {
         event.accepted = card.leadsTab
+        // Shift+Tab may come as Tab with Shift held rather than as Backtab.
         if (card.leadsTab)
-            card.tabbed(from, forward)
+            card.tabbed(from, forward && !(event.modifiers & Qt.ShiftModifier))
     }
 
     // Elevation: a soft edge of shadow below and around the card.

@@ -24,7 +24,8 @@ QtObject {
         "remove_circle": 0xe15c, "error_outline": 0xe001, "link_off": 0xe16f, "expand_less": 0xe5ce,
         "play_circle": 0xe1c4,
         "insert_drive_file": 0xe24d, "cancel": 0xe5c9,
-        "delete_forever": 0xe92b, "delete_outline": 0xe92e
+        "delete_forever": 0xe92b, "delete_outline": 0xe92e,
+        "arrow_forward_ios": 0xe5e1
     })
 
     function glyph(name) {

@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -403,6 +404,82 @@ private slots:
         QSignalSpy clicked(target.data(), SIGNAL(clicked()));
         QTest::keyClick(w, Qt::Key(key));
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // The browsing screens with titles to show (the rows above meet them empty): every card,
+    // heart and row is read and reached with Tab and Shift+Tab, one ring at a time.
+    void loadedBrowseScreens_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QVariantMap>("props");
+        QTest::addColumn<QString>("query"); // submitted on the search page
+        QTest::newRow("SectionGridScreen") << "SectionGridScreen"
+                                           << QVariantMap { { "cataloguePath", "/archive/latest" }, { "sectionTitle", "جدیدترین" } }
+                                           << QString();
+        QTest::newRow("GenreScreen") << "GenreScreen" << QVariantMap { { "slug", "action" }, { "genreName", "Action" } }
+                                     << QString();
+        QTest::newRow("GenreListScreen") << "GenreListScreen" << QVariantMap() << QString();
+    }
+    void loadedBrowseScreens()
+    {
+        QFETCH(QString, view);
+        QFETCH(QVariantMap, props);
+        QFETCH(QString, query);
+        TestHttpServer server;
+        const QByteArray page = R"({"results":[{"id":1,"title":"Title 1"},{"id":2,"title":"Title 2"},{"id":3,"title":"Title 3"}]})";
+        server.route("GET", "/archive/latest", [page](const TestHttpServer::Request &r) {
+            return TestHttpServer::Reply::json(200, r.query == "page=1" ? page : QByteArray(R"({"results":[]})"));
+        });
+        server.route("GET", "/genre/action", [page](const TestHttpServer::Request &r) {
+            return TestHttpServer::Reply::json(200, r.query == "page=1" ? page : QByteArray(R"({"results":[]})"));
+        });
+        server.reply("GET", "/search", TestHttpServer::Reply::json(200, page));
+        server.reply("GET", "/genres", TestHttpServer::Reply::json(200, R"({"genres":["Action","Drama"]})"));
+        const ConfigValues before = m_program->config().values();
+        m_program->setConfig(TestSupport::ProgramFixture::configFor(server.baseUrl()));
+        auto restore = qScopeGuard([&] { m_program->setConfig(before); });
+
+        auto engine = loadView(view, props);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        if (!query.isEmpty())
+            QMetaObject::invokeMethod(currentScreen(*engine)->property("model").value<QObject *>(), "submit",
+                                      Q_ARG(QString, query));
+        const QString last = view == "GenreListScreen" ? QStringLiteral("Drama") : QStringLiteral("Title 3");
+        const auto shown = [&] {
+            const QList<QQuickItem *> list = namedControls(w, w->contentItem());
+            return std::any_of(list.cbegin(), list.cend(), [&](QQuickItem *item) { return accessibleName(item).startsWith(last); });
+        };
+        QTRY_VERIFY(shown());
+        QTest::qWait(50);
+        const QStringList faults = unreadableTexts(w);
+        QVERIFY2(faults.isEmpty(), qPrintable("Not read by screen readers:\n" + faults.join('\n')));
+
+        const QList<QQuickItem *> controls = namedControls(w, w->contentItem());
+        QQuickItem *start = w->activeFocusItem() ? w->activeFocusItem() : w->contentItem();
+        for (QQuickItem *control : controls) {
+            QVERIFY2(focusChain(start, true).contains(control), qPrintable("Tab skips " + accessibleName(control)));
+            QVERIFY2(focusChain(start, false).contains(control), qPrintable("Shift+Tab skips " + accessibleName(control)));
+        }
+        for (const Qt::KeyboardModifiers modifiers :
+             { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {
+            QList<QQuickItem *> reached;
+            for (qsizetype i = 0; i <= 2 * controls.size() + 2; ++i) {
+                QTest::keyClick(w, Qt::Key_Tab, modifiers);
+                QQuickItem *focused = w->activeFocusItem();
+                QVERIFY(focused);
+                if (!controls.contains(focused) || reached.contains(focused))
+                    continue;
+                reached.append(focused);
+                const QList<QQuickItem *> rings = visibleRings(w->contentItem());
+                QVERIFY2(rings.size() == 1 && isInside(rings.first(), focused),
+                         qPrintable(QStringLiteral("%1 rings shown while %2 has focus").arg(rings.size()).arg(describe(focused))));
+            }
+            for (QQuickItem *control : controls)
+                QVERIFY2(reached.contains(control),
+                         qPrintable(QStringLiteral("%1 does not reach %2")
+                                            .arg(modifiers ? "Shift+Tab" : "Tab", accessibleName(control))));
+        }
     }
 };
 

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -18,6 +20,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -86,6 +89,54 @@ Shot loggedOut(const QString &name, int page, int settleMs)
     return { name, Screens::mainShell(), showShellPage(page), settleMs,
              [] { settle(SessionStore::instance()->clear()); },
              [] { settle(SessionStore::instance()->saveLogin(QStringLiteral("demo@zorvane.local"), s_demoToken)); } };
+}
+
+// Local ends that never answer (a search stays pending) or hang up at once (a search fails), for
+// the views the demo catalogue never shows by itself.
+QTcpServer *silentServer()
+{
+    static QTcpServer *server = [] {
+        auto *s = new QTcpServer(qApp);
+        s->listen(QHostAddress::LocalHost);
+        return s;
+    }();
+    return server;
+}
+
+QTcpServer *hangingUpServer()
+{
+    static QTcpServer *server = [] {
+        auto *s = new QTcpServer(qApp);
+        QObject::connect(s, &QTcpServer::newConnection, s, [s] {
+            while (QTcpSocket *socket = s->nextPendingConnection())
+                socket->abort();
+        });
+        s->listen(QHostAddress::LocalHost);
+        return s;
+    }();
+    return server;
+}
+
+// Shows the shell's search page and submits `query`, sent to `server` when one is given.
+std::function<void(QQuickWindow *)> searchFor(const QString &query, QTcpServer *server = nullptr)
+{
+    return [query, server](QQuickWindow *window) {
+        showShellPage(1)(window);
+        wait(500);
+        QQuickItem *page = itemNamed(window->contentItem(), QLatin1String("searchPage"));
+        if (!page)
+            return;
+        page->property("field").value<QQuickItem *>()->setProperty("text", query);
+        std::optional<Config> elsewhere;
+        std::optional<Config::Scope> inForce;
+        if (server) {
+            ConfigValues values = Config::instance()->values();
+            values.apiBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort());
+            elsewhere.emplace(values);
+            inForce.emplace(&*elsewhere);
+        }
+        QMetaObject::invokeMethod(page->property("model").value<QObject *>(), "submit", Q_ARG(QString, query));
+    };
 }
 
 QList<Shot> plan()
@@ -174,6 +225,27 @@ QList<Shot> plan()
                    Screens::download(files + QStringLiteral("missing.mkv"), QStringLiteral("missing.mkv")), startDownload,
                    1000 });
     shots.append({ QStringLiteral("download-no-name"), Screens::download(files, QString()), {} });
+    // A home section's "نمایش بیشتر", a genre from the list, and the search page in each view.
+    shots.append({ QStringLiteral("section-grid"), Screens::sectionGrid(QStringLiteral("/archive/latest"),
+                                                                         QStringLiteral("جدیدترین انیمه‌ها")),
+                   {}, 2500 });
+    shots.append({ QStringLiteral("section-grid-filtered"),
+                   Screens::sectionGrid(QStringLiteral("/archive/top-rated"), QStringLiteral("برترین انیمه‌ها")),
+                   [](QQuickWindow *window) {
+                       wait(1500);
+                       QQuickItem *screen = currentScreen(window);
+                       screen->property("field").value<QQuickItem *>()->setProperty("text", QStringLiteral("Crimson"));
+                       QMetaObject::invokeMethod(screen->property("controller").value<QObject *>(), "submitQuery",
+                                                 Q_ARG(QString, QStringLiteral("Crimson")));
+                   },
+                   2000 });
+    shots.append({ QStringLiteral("genre-list"), Screens::mainShell(), showShellPage(0), 2500 });
+    shots.append({ QStringLiteral("genre-grid"), Screens::genre(QStringLiteral("slice-of-life"), QStringLiteral("Slice of Life")),
+                   {}, 2500 });
+    shots.append({ QStringLiteral("search-results"), Screens::mainShell(), searchFor(QStringLiteral("the")), 2500 });
+    shots.append({ QStringLiteral("search-pending"), Screens::mainShell(), searchFor(QStringLiteral("Crimson"), silentServer()), 800 });
+    shots.append({ QStringLiteral("search-empty"), Screens::mainShell(), searchFor(QStringLiteral("zzzz")), 1500 });
+    shots.append({ QStringLiteral("search-error"), Screens::mainShell(), searchFor(QStringLiteral("Crimson"), hangingUpServer()), 1500 });
     return shots;
 }
 

@@ -1,7 +1,0 @@
-import QtQuick
-import Zorvane
-
-PlaceholderPage {
-    title: "ژانرها"
-    iconName: "category"
-}
