@@ -22,7 +22,8 @@ QtObject {
         "clear": 0xe14c, "wifi_off": 0xe648, "image": 0xe3f4, "broken_image": 0xe3ad,
         "login": 0xea77, "person_add": 0xe7fe, "send": 0xe163, "save": 0xe161,
         "remove_circle": 0xe15c, "error_outline": 0xe001, "link_off": 0xe16f, "expand_less": 0xe5ce,
-        "play_circle": 0xe1c4
+        "play_circle": 0xe1c4,
+        "audiotrack": 0xe3a1, "closed_caption": 0xe01c
     })
 
     function glyph(name) {

@@ -120,6 +120,20 @@ QList<Shot> plan()
                       currentScreen(window)->setProperty("selectedTab", 1);
                   } });
     shots.append({ QStringLiteral("title-error"), Screens::title(999999), {}, 3000 });
+    // An episode playing, with a Persian subtitle loaded from disk; the control bar has gone by
+    // the time the picture is taken.
+    shots.append({ QStringLiteral("player"),
+                   Screens::player(Config::instance()->apiBaseUrl() + QStringLiteral("/media/sample.mp4")),
+                   [](QQuickWindow *window) {
+                       QObject *model = currentScreen(window)->property("model").value<QObject *>();
+                       for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
+                           wait(100);
+                       if (model)
+                           QMetaObject::invokeMethod(
+                                   model, "addSubtitle",
+                                   Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.srt"))));
+                   },
+                   4000 });
     return shots;
 }
 
