@@ -204,7 +204,7 @@ void MpvController::start()
         m_handle.reset();
         return;
     }
-    mpv.requestLogMessages(raw, "error");
+    mpv.requestLogMessages(raw, "warn");
     for (const Observed &observed : kObserved)
         mpv.observeProperty(raw, 0, observed.name, observed.format);
     mpv.setWakeupCallback(raw, &MpvController::wakeUp, this);
@@ -294,15 +294,15 @@ void MpvController::drain()
             break;
         }
         case MPV_EVENT_FILE_LOADED:
-            m_lastError.clear();
+            m_errors.clear();
             emit fileLoaded();
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 QString message = QString::fromUtf8(mpv.errorString(end->error));
-                if (!m_lastError.isEmpty())
-                    message += QStringLiteral(" (%1)").arg(m_lastError);
+                if (!m_errors.isEmpty())
+                    message += QStringLiteral(" (%1)").arg(m_errors.join(QStringLiteral("; ")));
                 emit fileFailed(message);
             }
             break;
@@ -314,8 +314,13 @@ void MpvController::drain()
             break;
         case MPV_EVENT_LOG_MESSAGE: {
             const auto *log = static_cast<mpv_event_log_message *>(event->data);
-            m_lastError = QString::fromUtf8(log->text).trimmed();
-            qCDebug(lcMpv).noquote() << log->prefix << m_lastError;
+            const QString line = QString::fromUtf8(log->text).trimmed();
+            qCDebug(lcMpv).noquote() << log->prefix << line;
+            // The cause is usually logged first ("HTTP error 404"), the consequence last.
+            if (!m_errors.contains(line))
+                m_errors.append(line);
+            while (m_errors.size() > 3)
+                m_errors.removeFirst();
             break;
         }
         case MPV_EVENT_SHUTDOWN:

@@ -62,5 +62,5 @@ private:
 
     bool m_videoOutput;
     MpvHandle m_handle;
-    QString m_lastError;
+    QStringList m_errors; // what mpv logged as errors while opening the current file
 };
