@@ -7,13 +7,22 @@ import Zorvane
 FocusScope {
     id: bar
 
-    required property PlayerModel player
+    property PlayerModel player: null
+    // The player's values, with stand-ins while there is none.
+    readonly property real position: player ? player.position : 0
+    readonly property real duration: player ? player.duration : 0
+    readonly property bool paused: player ? player.paused : true
+    readonly property bool muted: player ? player.muted : false
+    readonly property real volume: player ? player.volume : 0
+    function timeText(seconds) {
+        return player ? player.formatTime(seconds, withHours) : ""
+    }
     property bool fullScreen: false
     signal fullScreenToggled()
 
     readonly property bool hovered: hover.hovered
     readonly property bool menuOpen: subtitlePicker.menuOpen || audioPicker.menuOpen
-    readonly property bool withHours: player.duration >= 3600
+    readonly property bool withHours: duration >= 3600
 
     implicitHeight: column.implicitHeight + 16
     LayoutMirroring.enabled: false
@@ -47,7 +56,7 @@ FocusScope {
                 objectName: "elapsedTime"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: bar.player.formatTime(bar.player.position, bar.withHours)
+                text: bar.timeText(bar.position)
                 color: "white"
                 font: Theme.labelLarge
                 Accessible.name: "زمان گذشته " + text
@@ -62,18 +71,18 @@ FocusScope {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 from: 0
-                to: Math.max(bar.player.duration, 0.001)
-                stepSize: bar.player.seekStep
+                to: Math.max(bar.duration, 0.001)
+                stepSize: bar.player ? bar.player.seekStep : 1
                 // Follows the playing position except while the user holds it.
-                value: pressed ? value : Math.max(bar.player.position, 0)
-                onMoved: bar.player.seekTo(value)
+                value: pressed ? value : Math.max(bar.position, 0)
+                onMoved: { if (bar.player) bar.player.seekTo(value) }
             }
             AppText {
                 id: total
                 objectName: "totalTime"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: bar.player.formatTime(bar.player.duration, bar.withHours)
+                text: bar.timeText(bar.duration)
                 color: "white"
                 font: Theme.labelLarge
                 Accessible.name: "مدت کل " + text
@@ -91,18 +100,18 @@ FocusScope {
 
                 IconButton {
                     objectName: "playPauseButton"
-                    iconName: bar.player.paused ? "play_arrow" : "pause"
-                    tooltip: bar.player.paused ? "پخش" : "توقف"
+                    iconName: bar.paused ? "play_arrow" : "pause"
+                    tooltip: bar.paused ? "پخش" : "توقف"
                     iconColor: "white"
                     iconSize: 28
-                    onClicked: bar.player.togglePause()
+                    onClicked: { if (bar.player) bar.player.togglePause() }
                 }
                 IconButton {
                     objectName: "muteButton"
-                    iconName: bar.player.muted || bar.player.volume === 0 ? "volume_off" : "volume_up"
-                    tooltip: bar.player.muted ? "پخش صدا" : "بی‌صدا"
+                    iconName: bar.muted || bar.volume === 0 ? "volume_off" : "volume_up"
+                    tooltip: bar.muted ? "پخش صدا" : "بی‌صدا"
                     iconColor: "white"
-                    onClicked: bar.player.toggleMute()
+                    onClicked: { if (bar.player) bar.player.toggleMute() }
                 }
                 PlayerSlider {
                     objectName: "volumeSlider"
@@ -111,9 +120,9 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     from: 0
                     to: 100
-                    stepSize: bar.player.volumeStep
-                    value: bar.player.volume
-                    onMoved: bar.player.setVolume(value)
+                    stepSize: bar.player ? bar.player.volumeStep : 1
+                    value: bar.volume
+                    onMoved: { if (bar.player) bar.player.setVolume(value) }
                 }
             }
 
@@ -134,17 +143,17 @@ FocusScope {
                     objectName: "subtitleTrackPicker"
                     iconName: "closed_caption"
                     tooltip: "زیرنویس‌ها"
-                    tracks: bar.player.subtitleTracks
+                    tracks: bar.player ? bar.player.subtitleTracks : []
                     offText: "بدون زیرنویس"
-                    onChosen: id => bar.player.selectSubtitleTrack(id)
+                    onChosen: id => { if (bar.player) bar.player.selectSubtitleTrack(id) }
                 }
                 TrackPicker {
                     id: audioPicker
                     objectName: "audioTrackPicker"
                     iconName: "audiotrack"
                     tooltip: "صدا"
-                    tracks: bar.player.audioTracks
-                    onChosen: id => bar.player.selectAudioTrack(id)
+                    tracks: bar.player ? bar.player.audioTracks : []
+                    onChosen: id => { if (bar.player) bar.player.selectAudioTrack(id) }
                 }
             }
         }

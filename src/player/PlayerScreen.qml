@@ -144,8 +144,9 @@ FocusScope {
             // Drawn while opening too: the file opens once the picture has a place to go.
             visible: player.state !== PlayerModel.Failed
             controller: player.controller
+            // Holds the focus at first and after a click, so the single keys reach the screen; Tab
+            // walks the controls only.
             focus: true
-            activeFocusOnTab: true
             Accessible.role: Accessible.Graphic
             Accessible.name: "ویدیو"
             onRenderReadyChanged: if (renderReady) player.videoReady()

@@ -1,3 +1,4 @@
+#include "DevServer.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -22,9 +24,12 @@ const QString kDialog = QStringLiteral("ConfirmDialog");
 const QString kExitTitle = QStringLiteral("خروج از برنامه");
 
 // Screens that change on their own just after they open: what shows once they have settled.
-// The start screen fails its check at once (the catalogue's port is closed) and offers a retry.
+// The start screen fails its check at once (the catalogue's port is closed) and offers a retry;
+// the player plays the local catalogue's sample video (s_mediaUrl) with its control bar.
 const QHash<QString, QString> kSettledOn
-    = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") } };
+    = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") },
+        { QStringLiteral("PlayerScreen"), QStringLiteral("موقعیت پخش") } };
+QString s_mediaUrl;
 
 // A screen reader can operate a node when it offers a press action, or type into it.
 bool isControl(QAccessibleInterface *node)
@@ -158,11 +163,14 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
+    QTemporaryDir m_media;
+    std::unique_ptr<devserver::DevServer> m_catalogue; // serves the player's sample video
 
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
     {
-        auto engine = loadView(view == kDialog ? QStringLiteral("WelcomeScreen") : view);
+        const QVariantMap props = view == QLatin1String("PlayerScreen") ? QVariantMap { { "url", s_mediaUrl } } : QVariantMap();
+        auto engine = loadView(view == kDialog ? QStringLiteral("WelcomeScreen") : view, props);
         if (!engine)
             return nullptr;
         QQuickWindow *w = window(*engine);
@@ -225,6 +233,13 @@ private slots:
         values.updateManifestUrl = nowhere + QStringLiteral("/update_info_win.json");
         values.downloadPageUrl = nowhere + QStringLiteral("/download");
         m_program = std::make_unique<TestSupport::ProgramFixture>(values);
+        devserver::DevServerOptions media;
+        media.port = 0;
+        media.dataDir = m_media.path();
+        media.log = [](const QString &) {};
+        m_catalogue = std::make_unique<devserver::DevServer>(media);
+        QVERIFY(m_catalogue->start());
+        s_mediaUrl = m_catalogue->baseUrl() + QStringLiteral("/media/sample.mp4");
     }
     void cleanupTestCase()
     {
