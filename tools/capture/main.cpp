@@ -133,7 +133,7 @@ QList<Shot> plan()
                                    model, "addSubtitle",
                                    Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.srt"))));
                    },
-                   4000 });
+                   5000 }); // past the message that the subtitle was loaded
     return shots;
 }
 
