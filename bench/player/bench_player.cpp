@@ -52,7 +52,7 @@ constexpr int kVideoSeconds = 32;
 const QStringList kMpvSettings = {
     "--no-config", "--load-scripts=no", "--osc=no", "--ytdl=no", "--hwdec=no", "--keep-open=yes",
     "--sub-visibility=no", "--sub-auto=no", "--audio-display=no", "--cache=yes", "--demuxer-max-bytes=64MiB",
-    "--network-timeout=30", "--vo=gpu", "--gpu-api=opengl", "--gpu-context=x11", "--gpu-sw", "--geometry=1280x720",
+    "--network-timeout=30", "--vo=gpu", "--gpu-api=opengl", "--gpu-context=x11egl", "--gpu-sw", "--geometry=1280x720",
 };
 
 void wait(int ms)
@@ -109,6 +109,16 @@ int runSubject(QGuiApplication &app, const QString &url)
             std::fflush(stdout);
         }
     }, Qt::DirectConnection);
+    // How many window frames each 5 s (beside the video's own), to see what the picture costs.
+    int swaps = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swaps] { ++swaps; }, Qt::DirectConnection);
+    QTimer tally;
+    QObject::connect(&tally, &QTimer::timeout, &tally, [&] {
+        std::printf("window-frames %d video-frames %d\n", swaps, video ? video->property("framesShown").toInt() : -1);
+        std::fflush(stdout);
+        swaps = 0;
+    });
+    tally.start(5000);
     const int status = app.exec();
     StartUp::releaseKeyboardFocus(window);
     return status;

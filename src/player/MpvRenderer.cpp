@@ -81,6 +81,10 @@ void MpvRenderer::render()
     }
     const MpvApi &mpv = MpvLibrary::api();
     const uint64_t flags = mpv.renderContextUpdate(m_context);
+    // The framebuffer keeps the last picture: draw again only for a new frame or a new size.
+    if (!(flags & MPV_RENDER_UPDATE_FRAME) && fbo->size() == m_drawnSize)
+        return;
+    m_drawnSize = fbo->size();
     mpv_opengl_fbo target { int(fbo->handle()), fbo->width(), fbo->height(), 0 };
     int flipY = 0;
     mpv_render_param params[] = {

@@ -3,6 +3,7 @@
 #include "MpvController.h"
 
 #include <QQuickFramebufferObject>
+#include <QSize>
 
 #include <memory>
 
@@ -30,4 +31,5 @@ private:
     MpvHandle m_handle;
     mpv_render_context *m_context = nullptr;
     bool m_failed = false;
+    QSize m_drawnSize; // the framebuffer size last drawn at
 };
