@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <vector>
@@ -300,10 +301,13 @@ void MpvController::drain()
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                QString message = QString::fromUtf8(mpv.errorString(end->error));
-                if (!m_errors.isEmpty())
-                    message += QStringLiteral(" (%1)").arg(m_errors.join(QStringLiteral("; ")));
-                emit fileFailed(message);
+                // mpv hands out its log after its events, so the cause may still be on its way:
+                // it is given a moment to arrive.
+                const QString error = QString::fromUtf8(mpv.errorString(end->error));
+                QTimer::singleShot(200, this, [this, error] {
+                    emit fileFailed(m_errors.isEmpty() ? error
+                                                       : QStringLiteral("%1 (%2)").arg(error, m_errors.join(QStringLiteral("; "))));
+                });
             }
             break;
         }

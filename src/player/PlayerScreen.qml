@@ -167,7 +167,7 @@ FocusScope {
         }
 
         // Subtitles in the program's face: white on black at 67 %, 16 from the sides and 24 above
-        // the foot of the picture, or above the control bar while it shows.
+        // the foot of the picture, or above the control bar or a message while one shows.
         Item {
             id: subtitles
             anchors.left: parent.left
@@ -175,7 +175,8 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.leftMargin: 16
             anchors.rightMargin: 16
-            anchors.bottomMargin: 24 + (screen.controlsShown ? controlBar.height : 0)
+            // A message at the foot of the window would cover the line: it moves up meanwhile.
+            anchors.bottomMargin: 24 + Math.max(screen.controlsShown ? controlBar.height : 0, SnackBars.showing ? 72 : 0)
             height: subtitleLine.implicitHeight
             visible: screen.playing && player.subtitleText !== ""
 
