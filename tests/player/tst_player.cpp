@@ -248,7 +248,9 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing on the server") << m_media.missing() << "404";
+        // What mpv adds from ffmpeg's own log ("HTTP error 404") depends on process-wide state
+        // that mpv cores share, so only mpv's own part is relied on.
+        QTest::newRow("missing on the server") << m_media.missing() << "Failed to open";
         QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:9/none.mp4") << "Exception: ";
         QTest::newRow("local file") << QStringLiteral("file:///etc/hostname") << "Not a media address";
         QTest::newRow("mpv's own address") << QStringLiteral("av://lavfi:testsrc") << "Not a media address";
