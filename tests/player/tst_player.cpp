@@ -186,7 +186,7 @@ private slots:
         QTRY_COMPARE(model->audioTracks().size(), 2);
         QCOMPARE(trackField(model->audioTracks(), "title"), QStringLiteral("Japanese,Persian dub"));
         QCOMPARE(trackField(model->audioTracks(), "lang"), QStringLiteral("jpn,per"));
-        QCOMPARE(trackField(model->audioTracks(), "selected"), QStringLiteral("true,false"));
+        QTRY_COMPARE(trackField(model->audioTracks(), "selected"), QStringLiteral("true,false")); // the first is chosen once it plays
         const int second = model->audioTracks().at(1).toMap().value("id").toInt();
         model->selectAudioTrack(second);
         QTRY_COMPARE(trackField(model->audioTracks(), "selected"), QStringLiteral("false,true"));
