@@ -235,7 +235,8 @@ void DevAssets::prepareMedia()
 {
     QDir().mkpath(m_mediaDir);
     const QString mp4 = QDir(m_mediaDir).filePath(QStringLiteral("sample.mp4"));
-    const QString mkv = QDir(m_mediaDir).filePath(QStringLiteral("sample.mkv"));
+    // Two audio tracks, as anime releases often carry (the name changed when the second came).
+    const QString mkv = QDir(m_mediaDir).filePath(QStringLiteral("sample-tracks.mkv"));
     if (QFile::exists(mp4) && QFile::exists(mkv)) {
         m_mp4 = mp4;
         m_mkv = mkv;
@@ -258,9 +259,9 @@ void DevAssets::prepareMedia()
     if (!QFile::exists(mp4)
         && !runFfmpeg(ffmpeg,
                       common + QStringList { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                             QStringLiteral("testsrc2=size=640x360:rate=25:duration=10"),
+                                             QStringLiteral("testsrc2=size=640x360:rate=25:duration=30"),
                                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=10") }
+                                             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=30") }
                           + codecs
                           + QStringList { QStringLiteral("-movflags"), QStringLiteral("+faststart"),
                                           QStringLiteral("-f"), QStringLiteral("mp4") },
@@ -272,7 +273,15 @@ void DevAssets::prepareMedia()
                       common + QStringList { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                              QStringLiteral("testsrc=size=640x360:rate=25:duration=10"),
                                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                             QStringLiteral("sine=frequency=660:sample_rate=44100:duration=10") }
+                                             QStringLiteral("sine=frequency=660:sample_rate=44100:duration=10"),
+                                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                             QStringLiteral("sine=frequency=330:sample_rate=44100:duration=10"),
+                                             QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                                             QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
+                                             QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=jpn"),
+                                             QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Japanese"),
+                                             QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=per"),
+                                             QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Persian dub") }
                           + codecs + QStringList { QStringLiteral("-f"), QStringLiteral("matroska") },
                       mkv)) {
         return;

@@ -4,6 +4,7 @@ import Zorvane
 // Draws the service's current message at the foot of the window for four seconds.
 Rectangle {
     id: bar
+    objectName: "snackBar"
 
     readonly property bool ownerGone: SnackBars.showing && !SnackBars.ownerShown(SnackBars.currentOwner)
 

@@ -6,26 +6,51 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <clocale>
-#include <mpv/client.h>
 #include <optional>
 
 namespace {
 std::optional<Future<Done>> s_ready;
+// Written by the worker before its future completes, read only after; the future orders the two.
+MpvApi s_api;
 
-Result<Done> loadAndTry(const QString &name)
+template<typename F>
+bool resolve(QLibrary &library, F &target, const char *name)
+{
+    target = reinterpret_cast<F>(library.resolve(name));
+    return target != nullptr;
+}
+
+Result<Done> loadAndTry(const QString &name, MpvApi *api)
 {
     QLibrary library(name);
     if (!library.load())
         return Failure::plain(QStringLiteral("Could not load %1: %2").arg(name, library.errorString()));
-    // The library stays loaded for the run: the player resolves the same functions later.
-    auto create = reinterpret_cast<decltype(&mpv_create)>(library.resolve("mpv_create"));
-    auto destroy = reinterpret_cast<decltype(&mpv_terminate_destroy)>(library.resolve("mpv_terminate_destroy"));
-    if (!create || !destroy)
+    // The library stays loaded for the run: QLibrary does not unload it when this object goes.
+    MpvApi found;
+    const bool complete = resolve(library, found.create, "mpv_create") && resolve(library, found.initialize, "mpv_initialize")
+            && resolve(library, found.terminateDestroy, "mpv_terminate_destroy")
+            && resolve(library, found.setOptionString, "mpv_set_option_string")
+            && resolve(library, found.observeProperty, "mpv_observe_property")
+            && resolve(library, found.commandNodeAsync, "mpv_command_node_async")
+            && resolve(library, found.setPropertyAsync, "mpv_set_property_async")
+            && resolve(library, found.waitEvent, "mpv_wait_event")
+            && resolve(library, found.setWakeupCallback, "mpv_set_wakeup_callback")
+            && resolve(library, found.errorString, "mpv_error_string")
+            && resolve(library, found.requestLogMessages, "mpv_request_log_messages")
+            && resolve(library, found.renderContextCreate, "mpv_render_context_create")
+            && resolve(library, found.renderContextFree, "mpv_render_context_free")
+            && resolve(library, found.renderContextRender, "mpv_render_context_render")
+            && resolve(library, found.renderContextSetUpdateCallback, "mpv_render_context_set_update_callback")
+            && resolve(library, found.renderContextUpdate, "mpv_render_context_update")
+            && resolve(library, found.renderContextReportSwap, "mpv_render_context_report_swap");
+    if (!complete)
         return Failure::plain(QStringLiteral("%1 is not a usable libmpv: %2").arg(name, library.errorString()));
-    mpv_handle *handle = create();
+    mpv_handle *handle = found.create();
     if (!handle)
         return Failure::plain(QStringLiteral("%1 could not create a player (mpv_create failed)").arg(name));
-    destroy(handle);
+    found.terminateDestroy(handle);
+    if (api)
+        *api = found;
     return Done {};
 }
 }
@@ -43,7 +68,7 @@ void MpvLibrary::prepareLocale()
 Future<Done> MpvLibrary::check(const QString &library)
 {
     const QString name = fileName(library);
-    return QtConcurrent::run([name] { return loadAndTry(name); });
+    return QtConcurrent::run([name] { return loadAndTry(name, nullptr); });
 }
 
 void MpvLibrary::begin(const QString &library)
@@ -51,7 +76,8 @@ void MpvLibrary::begin(const QString &library)
     if (s_ready)
         return;
     prepareLocale();
-    s_ready = check(library);
+    const QString name = fileName(library);
+    s_ready = QtConcurrent::run([name] { return loadAndTry(name, &s_api); });
 }
 
 Future<Done> MpvLibrary::ready()
@@ -59,4 +85,9 @@ Future<Done> MpvLibrary::ready()
     if (!s_ready)
         return readyFuture<Done>(Failure::plain(QStringLiteral("The video library was never loaded")));
     return *s_ready;
+}
+
+const MpvApi &MpvLibrary::api()
+{
+    return s_api;
 }

@@ -1,30 +1,267 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Dialogs
+import QtQuick.Window
 import Zorvane
 
-// Plays one media file. For now it only names the file it was opened with, and leads back.
-Rectangle {
+// Plays one media file from its URL: a spinner while it opens, the error in its place when it
+// cannot be opened, else the video with its control bar and the subtitles drawn over it. The
+// title bar leads back and loads a subtitle file from disk. Space, the arrows, F, M, Z and X work
+// wherever the focus is on this screen, unless a focused control uses the key itself.
+FocusScope {
     id: screen
 
     property string url: ""
+    readonly property alias model: player
+    readonly property bool playing: player.state === PlayerModel.Playing
+    readonly property bool fullScreen: Window.window !== null && Window.window.visibility === Window.FullScreen
+    // The window's state before full screen, given back when it ends.
+    property int windowedVisibility: Window.Windowed
+    readonly property bool controlsShown: playing
+        && (activity.running || player.paused || controlBar.hovered || controlBar.activeFocus || controlBar.menuOpen)
 
-    color: Theme.surface
+    function toggleFullScreen() {
+        const w = Window.window
+        if (!w)
+            return
+        if (fullScreen) {
+            w.visibility = windowedVisibility
+        } else {
+            windowedVisibility = w.visibility === Window.Maximized ? Window.Maximized : Window.Windowed
+            w.visibility = Window.FullScreen
+        }
+    }
+    function leaveFullScreen() {
+        if (fullScreen)
+            toggleFullScreen()
+    }
+    // Mouse or keyboard use: the controls and the pointer show for three more seconds.
+    function wake() {
+        activity.restart()
+    }
+
+    PlayerModel {
+        id: player
+        url: screen.url
+        onMessage: text => SnackBars.show(text, screen)
+    }
+
+    T.StackView.onActivated: video.forceActiveFocus()
+    // A player closed in full screen gives the window back as it was.
+    T.StackView.onDeactivating: leaveFullScreen()
+
+    Connections {
+        target: screen.Window.window
+        function onVisibilityChanged(visibility) {
+            if (visibility === Window.Minimized)
+                player.windowMinimised()
+        }
+    }
+
+    Timer {
+        id: activity
+        interval: 3000
+        running: true
+    }
+
+    Keys.onShortcutOverride: event => {
+        // Esc leaves full screen before it means "back".
+        event.accepted = event.key === Qt.Key_Escape && screen.fullScreen
+    }
+    Keys.onPressed: event => {
+        screen.wake()
+        if (event.key === Qt.Key_Escape && screen.fullScreen) {
+            screen.leaveFullScreen()
+            return
+        }
+        if (!screen.playing || (event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier) {
+            event.accepted = false
+            return
+        }
+        switch (event.key) {
+        case Qt.Key_Space: player.togglePause(); break
+        case Qt.Key_Left: player.seekBy(-player.seekStep); break
+        case Qt.Key_Right: player.seekBy(player.seekStep); break
+        case Qt.Key_Up: player.changeVolume(player.volumeStep); break
+        case Qt.Key_Down: player.changeVolume(-player.volumeStep); break
+        case Qt.Key_F: screen.toggleFullScreen(); break
+        case Qt.Key_M: player.toggleMute(); break
+        case Qt.Key_Z: player.nudgeSubtitleDelay(-player.delayStep); break
+        case Qt.Key_X: player.nudgeSubtitleDelay(player.delayStep); break
+        default: event.accepted = false
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
 
     TitleBar {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
-        title: "پخش آنلاین"
+        y: screen.fullScreen && !screen.controlsShown ? -height : 0
+        visible: y > -height
+        title: "پخش ویدیو"
         showBack: true
+        z: 2
+        Behavior on y { NumberAnimation { duration: 150 } }
+
+        IconButton {
+            objectName: "subtitleButton"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right // mirrored: the end edge, the left in our layout
+            anchors.rightMargin: 8
+            iconName: "subtitles"
+            tooltip: "بارگذاری زیرنویس"
+            enabled: player.subtitleButtonEnabled
+            onClicked: subtitleDialog.open()
+        }
     }
-    AppText {
-        objectName: "playerUrl"
-        anchors.top: bar.bottom
+
+    FileDialog {
+        id: subtitleDialog
+        objectName: "subtitleDialog"
+        title: "بارگذاری زیرنویس"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["زیرنویس (*.srt *.vtt *.ass *.ssa)"]
+        onAccepted: player.addSubtitle(selectedFile)
+    }
+
+    Item {
+        id: body
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 24
-        text: screen.url
-        // An address reads left to right whatever the layout.
-        horizontalAlignment: Text.AlignLeft
-        wrapMode: Text.WrapAnywhere
+        anchors.bottom: parent.bottom
+        y: screen.fullScreen ? 0 : bar.height
+        height: parent.height - y
+
+        MpvItem {
+            id: video
+            objectName: "video"
+            anchors.fill: parent
+            // Drawn while opening too: the file opens once the picture has a place to go.
+            visible: player.state !== PlayerModel.Failed
+            controller: player.controller
+            // Holds the focus at first and after a click, so the single keys reach the screen; Tab
+            // walks the controls only.
+            focus: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "ویدیو"
+            onRenderReadyChanged: if (renderReady) player.videoReady()
+            onRenderFailed: message => player.videoFailed(message)
+
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton
+                cursorShape: screen.controlsShown || !screen.playing ? Qt.ArrowCursor : Qt.BlankCursor
+                onPositionChanged: screen.wake()
+                onPressed: {
+                    screen.wake()
+                    video.forceActiveFocus(Qt.MouseFocusReason)
+                }
+                onDoubleClicked: if (screen.playing) screen.toggleFullScreen()
+            }
+        }
+
+        // Subtitles in the program's face: white on black at 67 %, 16 from the sides and 24 above
+        // the foot of the picture, or above the control bar or a message while one shows.
+        Item {
+            id: subtitles
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            // A message at the foot of the window would cover the line: it moves up meanwhile.
+            anchors.bottomMargin: 24 + Math.max(screen.controlsShown ? controlBar.height : 0, SnackBars.showing ? 72 : 0)
+            height: subtitleLine.implicitHeight
+            visible: screen.playing && player.subtitleText !== ""
+
+            Rectangle {
+                anchors.centerIn: subtitleLine
+                width: subtitleLine.contentWidth + 16
+                height: subtitleLine.contentHeight
+                color: Qt.rgba(0, 0, 0, 0.67)
+            }
+            AppText {
+                id: subtitleLine
+                objectName: "subtitleLine"
+                width: parent.width
+                text: player.subtitleText
+                color: "white"
+                font.family: Theme.bodyFamily
+                font.pixelSize: 32
+                font.weight: Font.Normal
+                lineHeight: 1.4
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+        }
+
+        CircularProgress {
+            objectName: "playerLoading"
+            anchors.centerIn: parent
+            visible: player.loading
+        }
+
+        AppText {
+            objectName: "playerError"
+            anchors.centerIn: parent
+            width: parent.width
+            padding: 16
+            visible: player.state === PlayerModel.Failed
+            text: player.errorText
+            color: Theme.error
+            font.family: Theme.bodyFamily
+            font.pixelSize: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+
+        // Offered when the file was left part-way last time.
+        Rectangle {
+            id: resumeOffer
+            objectName: "resumeOffer"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 24
+            width: resumeRow.implicitWidth + 24
+            height: resumeRow.implicitHeight + 16
+            radius: 12
+            color: Qt.rgba(0.08, 0.08, 0.08, 0.9)
+            visible: screen.playing && player.resumeOffered
+
+            Row {
+                id: resumeRow
+                anchors.centerIn: parent
+                spacing: 8
+                FilledButton {
+                    objectName: "resumeButton"
+                    text: player.resumeText
+                    onClicked: { player.resume(); video.forceActiveFocus() }
+                }
+                TextButton {
+                    objectName: "startOverButton"
+                    text: "از ابتدا"
+                    labelColor: "white"
+                    onClicked: { player.startOver(); video.forceActiveFocus() }
+                }
+            }
+        }
+
+        PlayerControlBar {
+            id: controlBar
+            objectName: "controlBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            player: player
+            fullScreen: screen.fullScreen
+            visible: screen.controlsShown
+            onFullScreenToggled: screen.toggleFullScreen()
+        }
     }
 }

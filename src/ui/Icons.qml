@@ -25,7 +25,8 @@ QtObject {
         "play_circle": 0xe1c4,
         "insert_drive_file": 0xe24d, "cancel": 0xe5c9,
         "delete_forever": 0xe92b, "delete_outline": 0xe92e,
-        "arrow_forward_ios": 0xe5e1
+        "arrow_forward_ios": 0xe5e1,
+        "audiotrack": 0xe3a1, "closed_caption": 0xe01c
     })
 
     function glyph(name) {

@@ -1,3 +1,4 @@
+#include "DevServer.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -30,12 +31,14 @@ QHash<QString, QVariantMap> s_openedWith;
 // Screens that change on their own just after they open: what shows once they have settled.
 // The start screen fails its check at once (the catalogue's port is closed) and offers a retry.
 // Without a login, the lists page asks for one after its loading time, and the profile page
-// finds no stored token and sends the user back to log in.
+// finds no stored token and sends the user back to log in. The player plays the local
+// catalogue's sample video with its control bar.
 const QHash<QString, QString> kSettledOn
     = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") },
         { QStringLiteral("MyListsScreen"),
           QStringLiteral("Exception: برای دسترسی به این بخش، لطفا ابتدا وارد حساب کاربری خود شوید.") },
-        { QStringLiteral("ProfileScreen"), QStringLiteral("تایید") } };
+        { QStringLiteral("ProfileScreen"), QStringLiteral("تایید") },
+        { QStringLiteral("PlayerScreen"), QStringLiteral("موقعیت پخش") } };
 
 // A screen reader can operate a node when it offers a press action, or type into it.
 bool isControl(QAccessibleInterface *node)
@@ -170,6 +173,8 @@ class TestAccessibility : public QObject
 
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
     QTemporaryDir m_downloads;
+    QTemporaryDir m_media;
+    std::unique_ptr<devserver::DevServer> m_catalogue; // serves the player's sample video
 
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
@@ -243,6 +248,14 @@ private slots:
                               { QStringLiteral("fileName"), QStringLiteral("e01.mkv") } });
         const QString downloads = m_downloads.path();
         DownloadsFolder::setLocator([downloads] { return std::optional<QString>(downloads); });
+        devserver::DevServerOptions media;
+        media.port = 0;
+        media.dataDir = m_media.path();
+        media.log = [](const QString &) {};
+        m_catalogue = std::make_unique<devserver::DevServer>(media);
+        QVERIFY(m_catalogue->start());
+        s_openedWith.insert(QStringLiteral("PlayerScreen"),
+                            { { QStringLiteral("url"), m_catalogue->baseUrl() + QStringLiteral("/media/sample.mp4") } });
     }
     void cleanupTestCase()
     {

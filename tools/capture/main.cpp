@@ -246,6 +246,20 @@ QList<Shot> plan()
     shots.append({ QStringLiteral("search-pending"), Screens::mainShell(), searchFor(QStringLiteral("Crimson"), silentServer()), 800 });
     shots.append({ QStringLiteral("search-empty"), Screens::mainShell(), searchFor(QStringLiteral("zzzz")), 1500 });
     shots.append({ QStringLiteral("search-error"), Screens::mainShell(), searchFor(QStringLiteral("Crimson"), hangingUpServer()), 1500 });
+    // An episode playing, with a Persian subtitle loaded from disk; the control bar has gone by
+    // the time the picture is taken.
+    shots.append({ QStringLiteral("player"),
+                   Screens::player(Config::instance()->apiBaseUrl() + QStringLiteral("/media/sample.mp4")),
+                   [](QQuickWindow *window) {
+                       QObject *model = currentScreen(window)->property("model").value<QObject *>();
+                       for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
+                           wait(100);
+                       if (model)
+                           QMetaObject::invokeMethod(
+                                   model, "addSubtitle",
+                                   Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.srt"))));
+                   },
+                   5000 }); // past the message that the subtitle was loaded
     return shots;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// The names the player passes to libmpv, written once.
+namespace MpvProperty {
+inline constexpr char TimePos[] = "time-pos";
+inline constexpr char Duration[] = "duration";
+inline constexpr char Pause[] = "pause";
+inline constexpr char Volume[] = "volume";
+inline constexpr char Mute[] = "mute";
+inline constexpr char TrackList[] = "track-list";
+inline constexpr char SubDelay[] = "sub-delay";
+inline constexpr char SubText[] = "sub-text";
+inline constexpr char Aid[] = "aid";
+inline constexpr char Sid[] = "sid";
+}
+
+namespace MpvCommand {
+inline constexpr char LoadFile[] = "loadfile";
+inline constexpr char SubAdd[] = "sub-add";
+inline constexpr char SubRemove[] = "sub-remove";
+inline constexpr char Seek[] = "seek";
+inline constexpr char Stop[] = "stop";
+}
+
+// Values of the track-list entries the player reads.
+namespace MpvTrack {
+inline constexpr char Id[] = "id";
+inline constexpr char Type[] = "type";
+inline constexpr char Title[] = "title";
+inline constexpr char Lang[] = "lang";
+inline constexpr char Selected[] = "selected";
+inline constexpr char External[] = "external";
+inline constexpr char ExternalFilename[] = "external-filename";
+inline constexpr char Codec[] = "codec";
+inline constexpr char Audio[] = "audio";
+inline constexpr char Sub[] = "sub";
+}

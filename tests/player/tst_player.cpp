@@ -1,0 +1,409 @@
+// The player's logic without a window: a real mpv core without a picture, playing the local
+// catalogue's sample videos; the remembered positions; the display kept awake over D-Bus.
+
+#include "MpvController.h"
+#include "PlayerModel.h"
+#include "PlayerTestSupport.h"
+#include "ProgramFixture.h"
+#include "ResumePositions.h"
+#include "TestHttpServer.h"
+#include "platform/KeepAwake.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMetaEnum>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace QTest {
+template<>
+char *toString(const PlayerModel::State &state)
+{
+    return qstrdup(QMetaEnum::fromType<PlayerModel::State>().valueToKey(int(state)));
+}
+}
+
+namespace {
+
+constexpr int kOpen = 30000; // opening and first playing, on a busy machine
+
+// Stands in for the desktop's screensaver on the private session bus.
+class FakeScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    QList<uint> inhibited;
+    QList<uint> released;
+
+public slots:
+    uint Inhibit(const QString &, const QString &)
+    {
+        inhibited.append(++m_next);
+        return m_next;
+    }
+    void UnInhibit(uint cookie) { released.append(cookie); }
+
+private:
+    uint m_next = 40;
+};
+
+QString trackField(const QVariantList &tracks, const char *field)
+{
+    QStringList values;
+    for (const QVariant &track : tracks)
+        values.append(track.toMap().value(QLatin1String(field)).toString());
+    return values.join(',');
+}
+
+}
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+
+    SampleMedia m_media;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+    QTemporaryDir m_files;
+    FakeScreenSaver m_screenSaver;
+
+    // A model opening `url` without a picture, as the view would make it.
+    static std::unique_ptr<PlayerModel> open(const QString &url)
+    {
+        auto model = std::make_unique<PlayerModel>();
+        model->setVideoOutput(false);
+        model->setUrl(url);
+        model->classBegin();
+        model->componentComplete();
+        return model;
+    }
+    static bool playing(PlayerModel &model)
+    {
+        return QTest::qWaitFor([&] { return model.state() == PlayerModel::State::Playing && model.position() >= 0; }, kOpen);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(ResumePositions::defaultFile());
+        QVERIFY(m_media.start());
+        m_server = std::make_unique<TestHttpServer>();
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_media.baseUrl(), TestSupport::ProgramFixture::Time::Manual);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    }
+    void cleanupTestCase()
+    {
+        m_program.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvController::liveCount(), 0, 10000);
+    }
+    void cleanup()
+    {
+        QFile::remove(ResumePositions::defaultFile());
+        m_server->reset();
+    }
+
+    // Both sample files open and play: the time moves on, the length is known, and while the file
+    // plays the display is kept awake; pausing lets it sleep.
+    void playsAndTimeAdvances_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<double>("duration");
+        QTest::newRow("mp4") << m_media.mp4() << 30.0;
+        QTest::newRow("mkv") << m_media.mkv() << 10.0;
+    }
+    void playsAndTimeAdvances()
+    {
+        QFETCH(QString, url);
+        QFETCH(double, duration);
+        auto model = open(url);
+        QVERIFY(playing(*model));
+        QVERIFY(!model->loading());
+        QVERIFY(model->errorText().isEmpty());
+        QVERIFY(model->subtitleButtonEnabled());
+        QTRY_VERIFY(qAbs(model->duration() - duration) < 0.5);
+        const double first = model->position();
+        QTRY_VERIFY_WITH_TIMEOUT(model->position() > first + 0.5, 10000);
+        QVERIFY(model->keepAwake());
+        QTRY_VERIFY(!m_screenSaver.inhibited.isEmpty());
+        const uint cookie = m_screenSaver.inhibited.last();
+
+        model->togglePause();
+        QTRY_VERIFY(model->paused());
+        QVERIFY(!model->keepAwake());
+        QTRY_VERIFY(m_screenSaver.released.contains(cookie));
+    }
+
+    // The controls reach the core and come back as its state: seek, volume, mute, subtitle delay
+    // in tenths, and minimising, which pauses for good.
+    void controlsChangeThePlayer()
+    {
+        auto model = open(m_media.mp4());
+        QVERIFY(playing(*model));
+        model->seekBy(PlayerModel::SeekStep * 2);
+        QTRY_VERIFY(model->position() >= 10);
+        model->seekBy(-PlayerModel::SeekStep);
+        QTRY_VERIFY(model->position() < 10);
+        model->seekTo(20);
+        QTRY_VERIFY(model->position() >= 20);
+
+        model->changeVolume(-PlayerModel::VolumeStep);
+        QTRY_COMPARE(model->volume(), 95.0);
+        model->changeVolume(50);
+        QTRY_COMPARE(model->volume(), 100.0); // never past full
+        model->toggleMute();
+        QTRY_VERIFY(model->muted());
+
+        for (int i = 0; i < 3; ++i) {
+            model->nudgeSubtitleDelay(PlayerModel::DelayStep);
+            QTest::qWait(50);
+        }
+        QTRY_COMPARE(model->subtitleDelay(), 0.3);
+        model->nudgeSubtitleDelay(-PlayerModel::DelayStep);
+        QTRY_COMPARE(model->subtitleDelay(), 0.2);
+
+        model->windowMinimised();
+        QTRY_VERIFY(model->paused());
+        QTest::qWait(300);
+        QVERIFY(model->paused());
+    }
+
+    // An mkv with two audio tracks lists both, with their titles and languages; choosing one
+    // selects it.
+    void listsEveryAudioTrack()
+    {
+        auto model = open(m_media.mkv());
+        QVERIFY(playing(*model));
+        QTRY_COMPARE(model->audioTracks().size(), 2);
+        QCOMPARE(trackField(model->audioTracks(), "title"), QStringLiteral("Japanese,Persian dub"));
+        QCOMPARE(trackField(model->audioTracks(), "lang"), QStringLiteral("jpn,per"));
+        QTRY_COMPARE(trackField(model->audioTracks(), "selected"), QStringLiteral("true,false")); // the first is chosen once it plays
+        const int second = model->audioTracks().at(1).toMap().value("id").toInt();
+        model->selectAudioTrack(second);
+        QTRY_COMPARE(trackField(model->audioTracks(), "selected"), QStringLiteral("false,true"));
+    }
+
+    // A subtitle file from disk is added as "Custom"/"fa" and shown; a second one takes its place;
+    // files that cannot be read leave the shown one as it was and say so.
+    void subtitleFromDisk()
+    {
+        const QString first = writeSubtitle(m_files, "first.srt", QStringLiteral("یک"));
+        const QString second = writeSubtitle(m_files, "second.vtt.srt", QStringLiteral("دو"));
+        const QString broken = m_files.filePath("broken.srt");
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\0'));
+        }
+        auto model = open(m_media.mp4());
+        QVERIFY(playing(*model));
+        QSignalSpy messages(model.get(), &PlayerModel::message);
+
+        model->addSubtitle(QUrl::fromLocalFile(first));
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.takeFirst().first().toString(), PlayerModel::SubtitleAddedText);
+        QTRY_COMPARE(model->subtitleTracks().size(), 1);
+        QCOMPARE(trackField(model->subtitleTracks(), "title"), QStringLiteral("Custom"));
+        QCOMPARE(trackField(model->subtitleTracks(), "lang"), QStringLiteral("fa"));
+        QCOMPARE(trackField(model->subtitleTracks(), "selected"), QStringLiteral("true"));
+        QTRY_COMPARE(model->subtitleText(), QStringLiteral("یک"));
+
+        model->addSubtitle(QUrl::fromLocalFile(second));
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.takeFirst().first().toString(), PlayerModel::SubtitleAddedText);
+        QTRY_COMPARE(model->subtitleText(), QStringLiteral("دو"));
+        QTRY_COMPARE(model->subtitleTracks().size(), 1);
+        QCOMPARE(trackField(model->subtitleTracks(), "title"), QStringLiteral("Custom"));
+
+        for (const QString &path : { broken, m_files.filePath("absent.srt") }) {
+            model->addSubtitle(QUrl::fromLocalFile(path));
+            QTRY_COMPARE(messages.size(), 1);
+            QCOMPARE(messages.takeFirst().first().toString(), PlayerModel::SubtitleFailedText);
+            QTest::qWait(200);
+            QCOMPARE(model->subtitleTracks().size(), 1);
+            QCOMPARE(model->subtitleText(), QStringLiteral("دو"));
+        }
+
+        // Subtitles off, and back on.
+        const int id = model->subtitleTracks().first().toMap().value("id").toInt();
+        model->selectSubtitleTrack(0);
+        QTRY_COMPARE(trackField(model->subtitleTracks(), "selected"), QStringLiteral("false"));
+        QTRY_COMPARE(model->subtitleText(), QString());
+        model->selectSubtitleTrack(id);
+        QTRY_COMPARE(model->subtitleText(), QStringLiteral("دو"));
+    }
+
+    // What cannot be opened ends in the failed state with the reason after the lead-in; the
+    // subtitle button stays off, and nothing else happens.
+    void openingFails_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("reason");
+        // What mpv adds from ffmpeg's own log ("HTTP error 404") depends on process-wide state
+        // that mpv cores share, so only mpv's own part is relied on.
+        QTest::newRow("missing on the server") << m_media.missing() << "Failed to open";
+        QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:9/none.mp4") << "Exception: ";
+        QTest::newRow("local file") << QStringLiteral("file:///etc/hostname") << "Not a media address";
+        QTest::newRow("mpv's own address") << QStringLiteral("av://lavfi:testsrc") << "Not a media address";
+        QTest::newRow("empty") << QString() << "Not a media address";
+    }
+    void openingFails()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, reason);
+        auto model = open(url);
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), PlayerModel::State::Failed, kOpen);
+        QVERIFY(model->errorText().startsWith(PlayerModel::LoadFailedLead + QStringLiteral("Exception: ")));
+        QVERIFY2(model->errorText().contains(reason), qPrintable(model->errorText()));
+        QVERIFY(!model->loading());
+        QVERIFY(!model->subtitleButtonEnabled());
+        QSignalSpy messages(model.get(), &PlayerModel::message);
+        model->addSubtitle(QUrl::fromLocalFile(writeSubtitle(m_files, "late.srt", "x")));
+        QTest::qWait(300);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(model->state(), PlayerModel::State::Failed);
+        QVERIFY(!model->subtitleButtonEnabled());
+        QVERIFY(!model->keepAwake());
+    }
+
+    // A player closed while its file is still opening lets its core go, and the answer that comes
+    // later changes nothing.
+    void closingWhileOpening()
+    {
+        TestHttpServer::Reply held;
+        held.hold = true;
+        held.contentType = "video/mp4";
+        m_server->reply("GET", "/held.mp4", held);
+        auto model = open(m_server->baseUrl() + QStringLiteral("/held.mp4"));
+        QVERIFY(m_server->waitForHeld(1, kOpen));
+        QSignalSpy state(model.get(), &PlayerModel::stateChanged);
+        QSignalSpy messages(model.get(), &PlayerModel::message);
+        model.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvController::liveCount(), 0, 10000);
+        m_server->releaseHeld();
+        QTest::qWait(500);
+        QCOMPARE(state.size(), 0);
+        QCOMPARE(messages.size(), 0);
+    }
+
+    // Which positions are kept: not the first 10 s, not the last 5 %.
+    void positionsWorthKeeping_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("first seconds") << 9.9 << 1440.0 << false;
+        QTest::newRow("ten seconds in") << 10.0 << 1440.0 << true;
+        QTest::newRow("middle") << 700.0 << 1440.0 << true;
+        QTest::newRow("just before the end share") << 1367.0 << 1440.0 << true;
+        QTest::newRow("in the last 5 %") << 1368.0 << 1440.0 << false;
+        QTest::newRow("unknown length") << 60.0 << -1.0 << true;
+    }
+    void positionsWorthKeeping()
+    {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        ResumePositions positions(dir.filePath("positions.json"));
+        const QString url = QStringLiteral("https://cdn.test/e1.mkv?token=secret");
+        positions.store(url, 300, 1440);
+        positions.store(url, position, duration);
+        QCOMPARE(positions.position(url).has_value(), kept);
+        if (kept)
+            QCOMPARE(*positions.position(url), position);
+        // The address is not written down, only its hash.
+        QFile file(dir.filePath("positions.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QVERIFY(!stored.contains("cdn.test") && !stored.contains("secret"));
+        QCOMPARE(stored.contains(ResumePositions::key(url).toLatin1()), kept);
+        QCOMPARE(ResumePositions::key(url).size(), 64);
+    }
+
+    // Closing part-way keeps the place; opening the file again offers it, and continuing goes
+    // there. Closing near the start or the end forgets it. An offer not answered goes away.
+    void continuesWhereLeft_data()
+    {
+        QTest::addColumn<double>("leftAt");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("part-way") << 15.0 << true;
+        QTest::newRow("near the start") << 4.0 << false;
+        QTest::newRow("near the end") << 29.2 << false;
+    }
+    void continuesWhereLeft()
+    {
+        QFETCH(double, leftAt);
+        QFETCH(bool, offered);
+        ResumePositions().store(m_media.mp4(), 20, 30); // an earlier visit
+        {
+            auto model = open(m_media.mp4());
+            QVERIFY(playing(*model));
+            QTRY_VERIFY(model->resumeOffered());
+            QCOMPARE(model->resumeText(), QStringLiteral("ادامه از 00:00:20"));
+            model->startOver();
+            QVERIFY(!model->resumeOffered());
+            model->seekTo(leftAt);
+            model->setPaused(true);
+            QTRY_VERIFY(model->paused() && qAbs(model->position() - leftAt) < 1.0);
+        }
+        QCOMPARE(ResumePositions().position(m_media.mp4()).has_value(), offered);
+
+        auto again = open(m_media.mp4());
+        QVERIFY(playing(*again));
+        QTest::qWait(200);
+        QCOMPARE(again->resumeOffered(), offered);
+        if (!offered)
+            return;
+        QCOMPARE(again->resumeText(), QStringLiteral("ادامه از 00:00:%1").arg(int(leftAt), 2, 10, QLatin1Char('0')));
+        again->resume();
+        QVERIFY(!again->resumeOffered());
+        QTRY_VERIFY(again->position() >= leftAt - 1.0);
+
+        // Unanswered, the offer leaves by itself; closing then keeps the earlier place.
+        auto third = open(m_media.mp4());
+        QVERIFY(playing(*third));
+        QTRY_VERIFY(third->resumeOffered());
+        m_program->clock().advance(PlayerModel::ResumeOfferDuration);
+        QVERIFY(!third->resumeOffered());
+    }
+
+    // The display is asked to stay awake, and let go, exactly once each; an answer that comes after
+    // playback stopped is given back at once.
+    void keepAwakeAsksTheDesktop()
+    {
+        QTest::qWait(500); // what the players of earlier cases gave back on closing
+        m_screenSaver.inhibited.clear();
+        m_screenSaver.released.clear();
+        {
+            KeepAwake awake;
+            awake.setActive(true);
+            awake.setActive(true);
+            QTRY_COMPARE(m_screenSaver.inhibited.size(), 1);
+            awake.setActive(false);
+            QTRY_COMPARE(m_screenSaver.released, m_screenSaver.inhibited);
+        }
+        m_screenSaver.inhibited.clear();
+        m_screenSaver.released.clear();
+        {
+            KeepAwake awake;
+            awake.setActive(true);
+        } // gone before the answer
+        QTRY_COMPARE(m_screenSaver.inhibited.size(), 1);
+        QTRY_COMPARE(m_screenSaver.released, m_screenSaver.inhibited);
+        m_screenSaver.inhibited.clear();
+        m_screenSaver.released.clear();
+    }
+};
+
+QTEST_MAIN(TestPlayer)
+#include "tst_player.moc"

@@ -1,0 +1,283 @@
+// The player screen in a real window (OpenGL through Mesa under Xvfb), against the local catalogue:
+// the picture drawn, the states as shown, the keyboard, the control bar hiding, a subtitle from
+// disk drawn over the video, and closing while the file still opens.
+
+#include "MpvController.h"
+#include "PlayerModel.h"
+#include "PlayerTestSupport.h"
+#include "ProgramFixture.h"
+#include "ResumePositions.h"
+#include "TestHttpServer.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace UiTestSupport;
+
+namespace {
+
+constexpr int kOpen = 30000;
+
+PlayerModel *modelOf(QQuickItem *screen)
+{
+    return screen ? qobject_cast<PlayerModel *>(screen->property("model").value<QObject *>()) : nullptr;
+}
+
+// How many of a grid of points in `rect` of the window's picture are not black.
+int litPoints(QQuickWindow *w, const QRectF &rect)
+{
+    const QImage image = w->grabWindow();
+    const qreal scale = image.width() / qreal(w->width());
+    int lit = 0;
+    for (int i = 1; i < 10; ++i)
+        for (int j = 1; j < 10; ++j) {
+            const QPoint p((rect.x() + rect.width() * i / 10) * scale, (rect.y() + rect.height() * j / 10) * scale);
+            if (qGray(image.pixel(p)) > 40)
+                ++lit;
+        }
+    return lit;
+}
+
+// The message the snack bar shows, empty when none.
+QString snackText(QQmlApplicationEngine &engine)
+{
+    QQuickItem *bar = findItem(window(engine)->contentItem(), "snackBar");
+    return bar && bar->isVisible() ? QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name) : QString();
+}
+
+}
+
+class TestPlayerView : public QObject
+{
+    Q_OBJECT
+
+    SampleMedia m_media;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
+    QTemporaryDir m_files;
+
+    std::unique_ptr<QQmlApplicationEngine> openPlayer(const QString &url)
+    {
+        return loadRoot(Screens::player(url));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(ResumePositions::defaultFile());
+        QVERIFY(m_media.start());
+        m_server = std::make_unique<TestHttpServer>();
+        m_program = std::make_unique<TestSupport::ProgramFixture>(m_media.baseUrl());
+        prepareProgram();
+    }
+    void cleanup()
+    {
+        QFile::remove(ResumePositions::defaultFile());
+        m_server->reset();
+    }
+    void cleanupTestCase()
+    {
+        m_program.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvController::liveCount(), 0, 10000);
+    }
+
+    // The file plays in the window: the picture is drawn, the time moves on, the control bar
+    // shows with the elapsed and total time, and the subtitle button is on.
+    void playsInTheWindow()
+    {
+        WarningCollector warnings;
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QVERIFY(model);
+        QVERIFY(findAccessible(w, QStringLiteral("پخش ویدیو")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *video = findItem(screen, "video");
+        QTRY_VERIFY(video->property("framesShown").toInt() > 3);
+        const double first = model->position();
+        QTRY_VERIFY_WITH_TIMEOUT(model->position() > first + 0.5, 10000);
+        QVERIFY(litPoints(w, video->mapRectToScene(QRectF(0, 0, video->width(), video->height()))) > 40);
+        QVERIFY(!findItem(screen, "playerLoading")->isVisible());
+        QVERIFY(!findItem(screen, "playerError")->isVisible());
+        QVERIFY(findItem(screen, "controlBar")->isVisible());
+        QTRY_COMPARE(findItem(screen, "totalTime")->property("text").toString(), QStringLiteral("00:30"));
+        QVERIFY(findItem(screen, "subtitleButton")->isEnabled());
+        QVERIFY(findAccessible(w, QStringLiteral("موقعیت پخش")));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // A file that is not there: the error in the video's place, in the error colour, and the
+    // subtitle button off for good; no control bar.
+    void failedOpening()
+    {
+        WarningCollector warnings;
+        auto engine = openPlayer(m_media.missing());
+        QVERIFY(engine);
+        QQuickItem *screen = currentScreen(*engine);
+        QQuickItem *error = findItem(screen, "playerError");
+        QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), kOpen);
+        QVERIFY(error->property("text").toString().startsWith(PlayerModel::LoadFailedLead + "Exception: "));
+        QVERIFY(findAccessible(window(*engine), error->property("text").toString()));
+        QVERIFY(!findItem(screen, "playerLoading")->isVisible());
+        QVERIFY(!findItem(screen, "video")->isVisible());
+        QVERIFY(!findItem(screen, "controlBar")->isVisible());
+        QTest::qWait(500);
+        QVERIFY(!findItem(screen, "subtitleButton")->isEnabled());
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // Leaving while the file still opens releases the player; the late answer shows nothing.
+    void closingWhileOpening()
+    {
+        TestHttpServer::Reply held;
+        held.hold = true;
+        held.contentType = "video/mp4";
+        m_server->reply("GET", "/held.mp4", held);
+        WarningCollector warnings;
+        auto engine = loadRoot(Screens::welcome());
+        QVERIFY(engine);
+        Navigation::instance()->push(Screens::player(m_server->baseUrl() + "/held.mp4"));
+        QVERIFY(m_server->waitForHeld(1, kOpen));
+        QVERIFY(MpvController::liveCount() > 0);
+        Navigation::instance()->back();
+        QTRY_COMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvController::liveCount(), 0, 10000);
+        m_server->releaseHeld();
+        QTest::qWait(1000);
+        QVERIFY(findItem(window(*engine)->contentItem(), "snackBar"));
+        QCOMPARE(snackText(*engine), QString());
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // With the focus on the video the single keys work: Space, the arrows, M, Z and X; F enters
+    // full screen and Esc leaves it before it leads back.
+    void keysDriveThePlayer()
+    {
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QTRY_COMPARE(w->activeFocusItem(), findItem(screen, "video"));
+
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(model->paused());
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(!model->paused());
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_VERIFY(model->position() >= 10);
+        QTest::keyClick(w, Qt::Key_Left);
+        QTRY_VERIFY(model->position() < 10);
+        QTest::keyClick(w, Qt::Key_Down);
+        QTRY_COMPARE(model->volume(), 95.0);
+        QTest::keyClick(w, Qt::Key_Up);
+        QTRY_COMPARE(model->volume(), 100.0);
+        QTest::keyClick(w, Qt::Key_M);
+        QTRY_VERIFY(model->muted());
+        QTest::keyClick(w, Qt::Key_X);
+        QTRY_COMPARE(model->subtitleDelay(), 0.1);
+        QTest::keyClick(w, Qt::Key_Z);
+        QTest::qWait(100);
+        QTest::keyClick(w, Qt::Key_Z);
+        QTRY_COMPARE(model->subtitleDelay(), -0.1);
+
+        QTest::keyClick(w, Qt::Key_F);
+        QTRY_COMPARE(w->visibility(), QWindow::FullScreen);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(w->visibility() != QWindow::FullScreen);
+        QCOMPARE(currentScreen(*engine), screen); // still here
+        QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
+    }
+
+    // The bar and the pointer go after 3 s without the mouse moving, and come back with it.
+    void controlsHideWhenIdle()
+    {
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *bar = findItem(screen, "controlBar");
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 8000);
+        QQuickItem *video = findItem(screen, "video");
+        const QPointF middle = video->mapToScene(QPointF(video->width() / 2, video->height() / 2));
+        QTest::mouseMove(w, middle.toPoint());
+        QTest::mouseMove(w, middle.toPoint() + QPoint(5, 5));
+        QTRY_VERIFY(bar->isVisible());
+        // Paused, it stays.
+        model->setPaused(true);
+        QTRY_VERIFY(model->paused());
+        QTest::qWait(3500);
+        QVERIFY(bar->isVisible());
+    }
+
+    // A Persian subtitle from disk is drawn over the video and announced; the dialog offers only
+    // subtitle files.
+    void subtitleDrawnOverTheVideo()
+    {
+        const QString file = writeSubtitle(m_files, "episode.fa.srt", QStringLiteral("سلام، این زیرنویس است."));
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QObject *dialog = screen->findChild<QObject *>("subtitleDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("nameFilters").toStringList(),
+                 QStringList { QStringLiteral("زیرنویس (*.srt *.vtt *.ass *.ssa)") });
+        QVERIFY(QMetaObject::invokeMethod(model, "addSubtitle", Q_ARG(QUrl, QUrl::fromLocalFile(file))));
+        QQuickItem *line = findItem(screen, "subtitleLine");
+        QTRY_COMPARE(line->property("text").toString(), QStringLiteral("سلام، این زیرنویس است."));
+        QTRY_VERIFY(line->isVisible() && line->parentItem()->isVisible());
+        QTRY_COMPARE(snackText(*engine), PlayerModel::SubtitleAddedText);
+        QCOMPARE(line->property("font").value<QFont>().pixelSize(), 32);
+    }
+
+    // Minimising pauses, and coming back does not play again by itself.
+    void minimisingPauses()
+    {
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        PlayerModel *model = modelOf(currentScreen(*engine));
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QVERIFY(!model->paused());
+        w->setVisibility(QWindow::Minimized);
+        QTRY_VERIFY(model->paused());
+        w->setVisibility(QWindow::Windowed);
+        QTest::qWait(500);
+        QVERIFY(model->paused());
+    }
+
+    // The offer to continue shows with its two answers, reached from the keyboard.
+    void resumeOfferShows()
+    {
+        ResumePositions().store(m_media.mp4(), 15, 30);
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        PlayerModel *model = modelOf(currentScreen(*engine));
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("ادامه از 00:00:15")));
+        QVERIFY(findAccessible(w, QStringLiteral("از ابتدا")));
+        QVERIFY(pressAccessible(w, QStringLiteral("ادامه از 00:00:15")));
+        QTRY_VERIFY(model->position() >= 14);
+        QTRY_VERIFY(!findAccessible(w, QStringLiteral("از ابتدا")));
+    }
+};
+
+QTEST_MAIN(TestPlayerView)
+#include "tst_playerview.moc"
