@@ -22,7 +22,9 @@ QtObject {
         "clear": 0xe14c, "wifi_off": 0xe648, "image": 0xe3f4, "broken_image": 0xe3ad,
         "login": 0xea77, "person_add": 0xe7fe, "send": 0xe163, "save": 0xe161,
         "remove_circle": 0xe15c, "error_outline": 0xe001, "link_off": 0xe16f, "expand_less": 0xe5ce,
-        "play_circle": 0xe1c4
+        "play_circle": 0xe1c4,
+        "code": 0xe86f, "gavel": 0xe90e, "privacy_tip": 0xf0dc, "cleaning_services": 0xf0ff,
+        "data_saver_on": 0xeff3, "telegram": 0xea6b, "help_outline": 0xe8fd, "colorize": 0xe3b8
     })
 
     function glyph(name) {
