@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
@@ -26,14 +27,27 @@ const QString kExitTitle = QStringLiteral("خروج از برنامه");
 const QHash<QString, QString> kSettledOn
     = { { QStringLiteral("StartScreen"), QStringLiteral("بررسی مجدد") } };
 
-// A screen reader can operate a node when it offers a press action, or type into it.
+// A screen reader can operate a node when it offers a press or toggle action (switches and
+// radio buttons offer only the latter), or type into it.
 bool isControl(QAccessibleInterface *node)
 {
     if (node->role() == QAccessible::EditableText)
         return true;
     QAccessibleActionInterface *actions = node->actionInterface();
-    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    if (!actions)
+        return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction())
+        || names.contains(QAccessibleActionInterface::toggleAction());
 }
+
+// Stands in for the desktop when a link is pressed, so no browser starts during the walk.
+class UrlSink : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &) { }
+};
 
 // Qt creates an item's Accessible attached object on first use, as a child QObject of the item.
 bool ignoredByScreenReaders(QQuickItem *item)
@@ -158,6 +172,7 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
+    UrlSink m_desktop;
 
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
@@ -225,6 +240,19 @@ private slots:
         values.updateManifestUrl = nowhere + QStringLiteral("/update_info_win.json");
         values.downloadPageUrl = nowhere + QStringLiteral("/download");
         m_program = std::make_unique<TestSupport::ProgramFixture>(values);
+        for (const char *scheme : { "http", "https" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
+    }
+    // A switch pressed by one row must not lock another row's control: each starts from the
+    // first run's settings.
+    void init()
+    {
+        AppSettings &settings = m_program->settings();
+        settings.setUseSystemTheme(false);
+        settings.setIsDark(false);
+        settings.setUseSystemColor(false);
+        settings.setColorIndex(0);
+        settings.setDataSaverEnabled(false);
     }
     void cleanupTestCase()
     {
