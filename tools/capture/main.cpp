@@ -6,6 +6,7 @@
 #include "api/AccountClient.h"
 #include "app/ProgramServices.h"
 #include "app/StartUp.h"
+#include "settings/InformationContent.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -105,6 +106,18 @@ QList<Shot> plan()
                           QMetaObject::invokeMethod(profile, "askLogOut");
                   } });
     shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
+    // The colour grid and the questions opened, and the reset's question.
+    shots.append({ QStringLiteral("settings-expanded"), Screens::settings(), [](QQuickWindow *window) {
+                      currentScreen(window)->setProperty("colorsExpanded", true);
+                      currentScreen(window)->setProperty("faqExpanded", true);
+                  } });
+    shots.append({ QStringLiteral("settings-reset-dialog"), Screens::settings(), [](QQuickWindow *window) {
+                      QMetaObject::invokeMethod(currentScreen(window), "askRestoreDefaults");
+                  } });
+    shots.append({ QStringLiteral("policy-terms"),
+                   Screens::policyText(QStringLiteral("قوانین و مقررات"), InformationContent::terms()), {} });
+    shots.append({ QStringLiteral("policy-privacy"),
+                   Screens::policyText(QStringLiteral("سیاست حریم خصوصی"), InformationContent::privacy()), {} });
     // A title of the demo catalogue: while it loads, loaded with its first group and season open,
     // its related titles, and an id the catalogue does not know.
     const ScreenRequest title = Screens::title(1001);
