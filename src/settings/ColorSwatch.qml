@@ -16,10 +16,14 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
+    // Checkable so that screen readers hear the state from the button itself; a click flips
+    // `checked` on its own, so it is tied to the choice again.
+    checkable: true
+    checked: selected
+    onClicked: swatch.checked = Qt.binding(() => swatch.selected)
+
     Accessible.role: Accessible.RadioButton
     Accessible.name: name
-    Accessible.checkable: true
-    Accessible.checked: selected
     Accessible.onPressAction: swatch.clicked()
     Accessible.onToggleAction: swatch.clicked()
 

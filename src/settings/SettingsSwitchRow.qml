@@ -11,11 +11,16 @@ SettingsRow {
 
     signal switched(bool on)
 
-    onClicked: row.switched(!row.on)
+    // Checkable so that screen readers hear the state from the button itself; a click flips
+    // `checked` on its own, so it is tied to the setting again once the setting has answered.
+    checkable: true
+    checked: row.on
+    onClicked: {
+        row.switched(!row.on)
+        row.checked = Qt.binding(() => row.on)
+    }
 
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: row.on
     Accessible.onToggleAction: row.clicked()
 
     SwitchIndicator {
