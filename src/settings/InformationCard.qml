@@ -72,7 +72,7 @@ ElevatedCard {
             width: parent.width
             title: "قوانین و مقررات"
             iconName: "gavel"
-            onClicked: Navigator.push(Screen.PolicyTextPage, { "title": title, "text": InformationContent.termsText })
+            onClicked: InformationContent.openPage(title, InformationContent.termsText)
             Icon { name: "chevron_left"; color: Theme.onSurfaceVariant }
         }
         CardDivider { }
@@ -80,7 +80,7 @@ ElevatedCard {
             width: parent.width
             title: "سیاست حریم خصوصی"
             iconName: "privacy_tip"
-            onClicked: Navigator.push(Screen.PolicyTextPage, { "title": title, "text": InformationContent.privacyText })
+            onClicked: InformationContent.openPage(title, InformationContent.privacyText)
             Icon { name: "chevron_left"; color: Theme.onSurfaceVariant }
         }
     }

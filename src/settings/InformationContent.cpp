@@ -1,6 +1,7 @@
 #include "InformationContent.h"
 
 #include "AppVersion.h"
+#include "Navigation.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -54,6 +55,11 @@ QString InformationContent::versionLine()
 QString InformationContent::removeMarkers(QString text)
 {
     return text.remove(QStringLiteral("**"));
+}
+
+void InformationContent::openPage(const QString &title, const QString &text) const
+{
+    Navigation::instance()->push(Screens::policyText(title, text));
 }
 
 QVariantMap InformationContent::forQml(const DeveloperEntry &entry)

@@ -41,6 +41,9 @@ public:
     static QString removeMarkers(QString text);
     Q_INVOKABLE QString withoutMarkers(const QString &text) const { return removeMarkers(text); }
 
+    // Opens a long text in its page over the settings screen.
+    Q_INVOKABLE void openPage(const QString &title, const QString &text) const;
+
     // Each entry as a map with the members of DeveloperEntry by name.
     static QVariantMap forQml(const DeveloperEntry &entry);
 

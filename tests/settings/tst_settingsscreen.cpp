@@ -369,8 +369,8 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::newRow("shipped") << QByteArray("{}") << QString() << 2;
         QTest::newRow("one of our own")
-            << QByteArray(R"({"Developers":[{"Handle":"@a","ChatUrl":"https://chat.example.org/a",
-                             "Trc20Address":"TAAA"}]})")
+            << QByteArray(R"({"Developers":[{"Handle":"@a","ChatUrl":"https://chat.example.org/a",)"
+                          R"("Trc20Address":"TAAA"}]})")
             << QString() << 1;
         QTest::newRow("none") << QByteArray(R"({"Developers":[]})") << QString() << 0;
         QTest::newRow("a local file link")
