@@ -369,16 +369,16 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::newRow("shipped") << QByteArray("{}") << QString() << 2;
         QTest::newRow("one of our own")
-            << QByteArray(R"({"Developers":[{"Handle":"@a","ChatUrl":"https://chat.example.org/a",)"
-                          R"("Trc20Address":"TAAA"}]})")
+            << QByteArray("{\"Developers\":[{\"Handle\":\"@a\",\"ChatUrl\":\"https://chat.example.org/a\","
+                          "\"Trc20Address\":\"TAAA\"}]}")
             << QString() << 1;
-        QTest::newRow("none") << QByteArray(R"({"Developers":[]})") << QString() << 0;
+        QTest::newRow("none") << QByteArray("{\"Developers\":[]}") << QString() << 0;
         QTest::newRow("a local file link")
-            << QByteArray(R"({"Developers":[{"CodeUrl":"file:///etc/passwd"}]})") << "Developers[0].CodeUrl" << 0;
+            << QByteArray("{\"Developers\":[{\"CodeUrl\":\"file:///etc/passwd\"}]}") << "Developers[0].CodeUrl" << 0;
         QTest::newRow("plain http elsewhere")
-            << QByteArray(R"({"Developers":[{"WebsiteUrl":"http://example.org/"}]})") << "must use https" << 0;
-        QTest::newRow("not a string") << QByteArray(R"({"Developers":[{"Handle":7}]})") << "must be a string" << 0;
-        QTest::newRow("not an array") << QByteArray(R"({"Developers":{}})") << "must be an array" << 0;
+            << QByteArray("{\"Developers\":[{\"WebsiteUrl\":\"http://example.org/\"}]}") << "must use https" << 0;
+        QTest::newRow("not a string") << QByteArray("{\"Developers\":[{\"Handle\":7}]}") << "must be a string" << 0;
+        QTest::newRow("not an array") << QByteArray("{\"Developers\":{}}") << "must be an array" << 0;
     }
     void developersFromConfiguration()
     {
