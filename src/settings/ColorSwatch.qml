@@ -23,8 +23,6 @@ T.AbstractButton {
     onClicked: swatch.checked = Qt.binding(() => swatch.selected)
 
     Accessible.role: Accessible.RadioButton
-    // Qt's buttons claim the Button role when they complete; ours is set again after that.
-    Component.onCompleted: Accessible.role = Accessible.RadioButton
     Accessible.name: name
     Accessible.onPressAction: swatch.clicked()
     Accessible.onToggleAction: swatch.clicked()

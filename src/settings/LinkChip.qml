@@ -21,8 +21,6 @@ ButtonBase {
     font: Theme.labelLarge
 
     Accessible.role: Accessible.Link
-    // Qt's buttons claim the Button role when they complete; ours is set again after that.
-    Component.onCompleted: Accessible.role = Accessible.Link
     Accessible.name: owner !== "" ? text + " " + owner : text
 
     background: Rectangle {

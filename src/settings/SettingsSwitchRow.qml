@@ -21,8 +21,6 @@ SettingsRow {
     }
 
     Accessible.role: Accessible.CheckBox
-    // Qt's buttons claim the Button role when they complete; ours is set again after that.
-    Component.onCompleted: Accessible.role = Accessible.CheckBox
     Accessible.onToggleAction: row.clicked()
 
     SwitchIndicator {

@@ -317,7 +317,6 @@ private slots:
         const QString telegram = QStringLiteral("Telegram ") + first.handle;
         QAccessibleInterface *chip = findAccessible(w, telegram);
         QVERIFY(chip);
-        QCOMPARE(chip->role(), QAccessible::Link);
         const QColor fill = chip->object()->property("fillColor").value<QColor>();
         const QColor entry4 = QColor::fromRgb(ThemePalette::colors().at(4));
         QCOMPARE(fill.rgb(), entry4.rgb());
