@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -42,6 +43,70 @@ bool isLoopbackHost(const QString &host)
     QHostAddress address;
     return address.setAddress(host) && address.isLoopback();
 }
+
+// The file's "Developers": an array of objects whose members are all strings and all optional.
+// Links must pass the same check as every other URL, since the cards open them.
+QString readDevelopers(const QJsonValue &value, const QString &file, QList<DeveloperEntry> &entries)
+{
+    struct Member
+    {
+        const char *key;
+        QString DeveloperEntry::*field;
+        bool isUrl;
+    };
+    static const Member kMembers[] = {
+        { "Handle", &DeveloperEntry::handle, false },
+        { "Role", &DeveloperEntry::role, false },
+        { "ChatUrl", &DeveloperEntry::chatUrl, true },
+        { "CodeUrl", &DeveloperEntry::codeUrl, true },
+        { "WebsiteUrl", &DeveloperEntry::websiteUrl, true },
+        { "Trc20Address", &DeveloperEntry::trc20Address, false },
+        { "Erc20Address", &DeveloperEntry::erc20Address, false },
+    };
+    if (!value.isArray())
+        return QStringLiteral("Developers in %1 must be an array of objects").arg(file);
+    entries.clear();
+    const QJsonArray array = value.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isObject())
+            return QStringLiteral("Developers[%1] in %2 must be an object").arg(i).arg(file);
+        const QJsonObject object = array.at(i).toObject();
+        DeveloperEntry entry;
+        for (const Member &m : kMembers) {
+            const QString name = QStringLiteral("Developers[%1].%2").arg(i).arg(QString::fromLatin1(m.key));
+            const QJsonValue member = object.value(QString::fromLatin1(m.key));
+            if (member.isUndefined())
+                continue;
+            if (!member.isString())
+                return QStringLiteral("%1 in %2 must be a string").arg(name, file);
+            entry.*(m.field) = member.toString().trimmed();
+            if (m.isUrl && !(entry.*(m.field)).isEmpty()) {
+                const QString problem = Config::checkUrl(name, entry.*(m.field));
+                if (!problem.isEmpty())
+                    return problem;
+            }
+        }
+        entries.append(entry);
+    }
+    return {};
+}
+}
+
+QList<DeveloperEntry> Config::defaultDevelopers(const QString &websiteUrl)
+{
+    // Placeholders to be replaced by each installation's own: example.com links, and wallet
+    // addresses that no wallet accepts (a zero and letters outside each network's alphabet).
+    const QString example = QStringLiteral("https://example.com/");
+    return {
+        { QStringLiteral("@zorvane_designer"), QStringLiteral("Developer & Designer"),
+          example + QStringLiteral("chat/zorvane_designer"), example + QStringLiteral("code/zorvane_designer"), example,
+          QStringLiteral("T0000000000000000000000000EXAMPLE1"),
+          QStringLiteral("0x00000000000000000000000000000000EXAMPLE1") },
+        { QStringLiteral("@zorvane_backend"), QStringLiteral("Back-End Developer"),
+          example + QStringLiteral("chat/zorvane_backend"), example + QStringLiteral("code/zorvane_backend"), websiteUrl,
+          QStringLiteral("T0000000000000000000000000EXAMPLE2"),
+          QStringLiteral("0x00000000000000000000000000000000EXAMPLE2") },
+    };
 }
 
 ConfigValues Config::defaults()
@@ -55,6 +120,7 @@ ConfigValues Config::defaults()
         base + QStringLiteral("/update_info_win.json"),
         base + QStringLiteral("/download"),
         QString(),
+        defaultDevelopers(base + QStringLiteral("/")),
     };
 }
 
@@ -111,6 +177,9 @@ Config::Parsed Config::parse(const QStringList &arguments, const QProcessEnviron
                                "default (the local demo catalogue).\nDefaults:\n");
         for (const Setting &s : kSettings)
             text += QStringLiteral("  %1 = %2\n").arg(QString::fromLatin1(s.key), result.values.*(s.field));
+        text += QStringLiteral("The file alone may also hold \"Developers\", the settings screen's developer cards: an "
+                               "array of objects with Handle, Role, ChatUrl, CodeUrl, WebsiteUrl, Trc20Address and "
+                               "Erc20Address.\n");
         result.helpText = text;
         return result;
     }
@@ -167,6 +236,15 @@ Config::Parsed Config::parse(const QStringList &arguments, const QProcessEnviron
                 return result;
             }
         }
+    }
+    const QString developersKey = QStringLiteral("Developers");
+    if (fileValues.contains(developersKey)) {
+        result.error = readDevelopers(fileValues.value(developersKey), configFile, result.values.developers);
+        if (!result.error.isEmpty())
+            return result;
+    } else {
+        // The shipped second entry's site is the product's website, wherever that was set.
+        result.values.developers = defaultDevelopers(result.values.websiteUrl);
     }
     return result;
 }

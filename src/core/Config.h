@@ -11,6 +11,20 @@
 
 #include <optional>
 
+// One developer named on the settings screen: who they are, where to reach them and where to send
+// a donation. A member left empty is left off the card.
+struct DeveloperEntry
+{
+    QString handle;
+    QString role;
+    QString chatUrl;
+    QString codeUrl;
+    QString websiteUrl;
+    QString trc20Address;
+    QString erc20Address;
+    bool operator==(const DeveloperEntry &) const = default;
+};
+
 // Per-installation settings. Each comes, in this order of precedence, from a command-line option,
 // the environment, a JSON file, or the built-in default that points at the local demo catalogue.
 struct ConfigValues
@@ -21,6 +35,8 @@ struct ConfigValues
     QString updateManifestUrl;
     QString downloadPageUrl;
     QString mpvLibrary; // empty: the platform's own libmpv
+    // Only from the JSON file ("Developers"); by default two placeholder entries.
+    QList<DeveloperEntry> developers;
 };
 
 class Config : public QObject, public ProgramWide<Config>
@@ -42,6 +58,9 @@ public:
     };
 
     static ConfigValues defaults();
+    // The entries shipped with the program: neutral placeholders, the second one's site being
+    // the product's website.
+    static QList<DeveloperEntry> defaultDevelopers(const QString &websiteUrl);
 
     // Reads options, environment and file. `defaultConfigFile` is used when neither
     // --config nor ZORVANE_CONFIG names one; a missing default file is not an error.

@@ -76,6 +76,11 @@ ScreenRequest download(const QString &url, const QString &fileName)
     return { Screen::DownloadScreen, { { QStringLiteral("url"), url }, { QStringLiteral("fileName"), fileName } } };
 }
 
+ScreenRequest policyText(const QString &title, const QString &text)
+{
+    return { Screen::PolicyTextPage, { { QStringLiteral("title"), title }, { QStringLiteral("text"), text } } };
+}
+
 }
 
 Navigation::Navigation(QObject *parent) : QObject(parent) { }

@@ -26,6 +26,7 @@ enum Id {
     GenreScreen,
     PlayerScreen,
     DownloadScreen,
+    PolicyTextPage,
 };
 Q_ENUM_NS(Id)
 
@@ -61,6 +62,8 @@ ScreenRequest genre(const QString &slug, const QString &name);
 ScreenRequest player(const QString &url);
 // Downloads one file from its URL under a file name already made safe for the download folder.
 ScreenRequest download(const QString &url, const QString &fileName);
+// A long text of the information pages (the terms, the privacy policy) under its title.
+ScreenRequest policyText(const QString &title, const QString &text);
 }
 
 // The program's single navigation stack, as requests: screens and their models ask for moves

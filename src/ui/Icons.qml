@@ -26,7 +26,9 @@ QtObject {
         "insert_drive_file": 0xe24d, "cancel": 0xe5c9,
         "delete_forever": 0xe92b, "delete_outline": 0xe92e,
         "arrow_forward_ios": 0xe5e1,
-        "audiotrack": 0xe3a1, "closed_caption": 0xe01c
+        "audiotrack": 0xe3a1, "closed_caption": 0xe01c,
+        "code": 0xe86f, "gavel": 0xe90e, "privacy_tip": 0xf0dc, "cleaning_services": 0xf0ff,
+        "data_saver_on": 0xeff3, "telegram": 0xea6b, "help_outline": 0xe8fd, "colorize": 0xe3b8
     })
 
     function glyph(name) {

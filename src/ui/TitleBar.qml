@@ -8,6 +8,7 @@ Rectangle {
 
     property string title
     property alias titleItem: label
+    property font titleFont: Theme.titleLarge
     // A back arrow at the start edge, for screens pushed over another.
     property bool showBack: false
 
@@ -18,7 +19,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: bar.title
-        font: Theme.titleLarge
+        font: bar.titleFont
         horizontalAlignment: Text.AlignHCenter
         heading: true
     }

@@ -7,6 +7,7 @@
 #include "platform/DownloadsFolder.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
@@ -40,14 +41,27 @@ const QHash<QString, QString> kSettledOn
         { QStringLiteral("ProfileScreen"), QStringLiteral("تایید") },
         { QStringLiteral("PlayerScreen"), QStringLiteral("موقعیت پخش") } };
 
-// A screen reader can operate a node when it offers a press action, or type into it.
+// A screen reader can operate a node when it offers a press or toggle action (switches and
+// radio buttons offer only the latter), or type into it.
 bool isControl(QAccessibleInterface *node)
 {
     if (node->role() == QAccessible::EditableText)
         return true;
     QAccessibleActionInterface *actions = node->actionInterface();
-    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    if (!actions)
+        return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction())
+        || names.contains(QAccessibleActionInterface::toggleAction());
 }
+
+// Stands in for the desktop when a link is pressed, so no browser starts during the walk.
+class UrlSink : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &) { }
+};
 
 // Qt creates an item's Accessible attached object on first use, as a child QObject of the item.
 bool ignoredByScreenReaders(QQuickItem *item)
@@ -175,6 +189,7 @@ class TestAccessibility : public QObject
     QTemporaryDir m_downloads;
     QTemporaryDir m_media;
     std::unique_ptr<devserver::DevServer> m_catalogue; // serves the player's sample video
+    UrlSink m_desktop;
 
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
@@ -256,6 +271,19 @@ private slots:
         QVERIFY(m_catalogue->start());
         s_openedWith.insert(QStringLiteral("PlayerScreen"),
                             { { QStringLiteral("url"), m_catalogue->baseUrl() + QStringLiteral("/media/sample.mp4") } });
+        for (const char *scheme : { "http", "https" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
+    }
+    // A switch pressed by one row must not lock another row's control: each starts from the
+    // first run's settings.
+    void init()
+    {
+        AppSettings &settings = m_program->settings();
+        settings.setUseSystemTheme(false);
+        settings.setIsDark(false);
+        settings.setUseSystemColor(false);
+        settings.setColorIndex(0);
+        settings.setDataSaverEnabled(false);
     }
     void cleanupTestCase()
     {

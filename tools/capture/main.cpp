@@ -7,6 +7,7 @@
 #include "api/AccountClient.h"
 #include "app/ProgramServices.h"
 #include "app/StartUp.h"
+#include "settings/InformationContent.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -193,6 +194,18 @@ QList<Shot> plan()
     shots.append({ QStringLiteral("profile"), Screens::mainShell(), showShellPage(4), 6000 });
     shots.append(loggedOut(QStringLiteral("profile-relogin"), 4, 1500));
     shots.append({ QStringLiteral("settings"), Screens::settings(), {} });
+    // The colour grid and the questions opened, and the reset's question.
+    shots.append({ QStringLiteral("settings-expanded"), Screens::settings(), [](QQuickWindow *window) {
+                      currentScreen(window)->setProperty("colorsExpanded", true);
+                      currentScreen(window)->setProperty("faqExpanded", true);
+                  } });
+    shots.append({ QStringLiteral("settings-reset-dialog"), Screens::settings(), [](QQuickWindow *window) {
+                      QMetaObject::invokeMethod(currentScreen(window), "askRestoreDefaults");
+                  } });
+    shots.append({ QStringLiteral("policy-terms"),
+                   Screens::policyText(QStringLiteral("قوانین و مقررات"), InformationContent::terms()), {} });
+    shots.append({ QStringLiteral("policy-privacy"),
+                   Screens::policyText(QStringLiteral("سیاست حریم خصوصی"), InformationContent::privacy()), {} });
     // A title of the demo catalogue: while it loads, loaded with its first group and season open,
     // its related titles, and an id the catalogue does not know.
     const ScreenRequest title = Screens::title(1001);
