@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "core/AppVersion.h"
 #include "player/MpvLibrary.h"
 
 #include <QFont>
@@ -32,7 +33,7 @@ void configureApplication()
     QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
     // Ties the window to the installed desktop entry (name, icon, taskbar grouping).
-    QGuiApplication::setDesktopFileName(QStringLiteral("app.zorvane.Zorvane"));
+    QGuiApplication::setDesktopFileName(AppIdentity::desktopFileId());
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

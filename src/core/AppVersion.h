@@ -9,3 +9,12 @@ inline QString text()
     return QStringLiteral("1.2.0");
 }
 }
+
+namespace AppIdentity {
+// The desktop entry's id: what the installed .desktop file, the AppStream metadata, docks and
+// the taskbar know the program by.
+inline QString desktopFileId()
+{
+    return QStringLiteral("app.zorvane.Zorvane");
+}
+}

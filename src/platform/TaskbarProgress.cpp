@@ -1,5 +1,7 @@
 #include "TaskbarProgress.h"
 
+#include "core/AppVersion.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -167,7 +169,7 @@ QString TaskbarProgress::launcherUri()
 {
     QString id = QGuiApplication::desktopFileName();
     if (id.isEmpty())
-        id = QStringLiteral("zorvane");
+        id = AppIdentity::desktopFileId();
     if (!id.endsWith(QLatin1String(".desktop")))
         id += QStringLiteral(".desktop");
     return QStringLiteral("application://") + id;

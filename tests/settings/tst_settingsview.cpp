@@ -123,7 +123,7 @@ private slots:
     {
         QTest::addColumn<QString>("view");
         QTest::newRow("shell") << "MainShell";
-        QTest::newRow("profile") << "ProfilePage";
+        QTest::newRow("profile") << "ProfileScreen";
     }
     void openedFromShellAndProfile()
     {
@@ -251,9 +251,8 @@ private slots:
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         QVERIFY(pressAccessible(w, QStringLiteral("پاک کردن حافظه پنهان")));
-        QTRY_VERIFY(findAccessible(w, QStringLiteral("آیا از پاک کردن حافظه پنهان مطمئن هستید؟"))
-                    || findAccessible(w, QStringLiteral("پاک کردن حافظه پنهان")));
-        QTRY_VERIFY(pressAccessible(w, kConfirm));
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("آیا از پاک کردن حافظه پنهان مطمئن هستید؟")));
+        QVERIFY(pressAccessible(w, kConfirm));
         QTRY_COMPARE(snackBarText(*engine), QStringLiteral("حافظه پنهان با موفقیت پاک شد."));
     }
 
