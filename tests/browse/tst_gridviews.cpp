@@ -23,16 +23,11 @@ QByteArray j(const char *text)
     return QByteArray(text).replace('\'', '"');
 }
 
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+// Grids keep pooled delegates hidden; only the shown ones count.
+QList<QQuickItem *> shownItemsNamed(QQuickItem *root, const QString &name)
 {
-    QList<QQuickItem *> found;
-    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (item->objectName() == name && item->isVisible())
-            found.append(item);
-        for (QQuickItem *child : item->childItems())
-            visit(child);
-    };
-    visit(root);
+    QList<QQuickItem *> found = findItems(root, name);
+    found.removeIf([](QQuickItem *item) { return !item->isVisible(); });
     return found;
 }
 
@@ -116,10 +111,10 @@ private slots:
         });
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QVERIFY(m_server->waitForHeld(1));
-        QTRY_COMPARE(itemsNamed(screen, "loadingRow").size(), 1);
+        QTRY_COMPARE(shownItemsNamed(screen, "loadingRow").size(), 1);
         path.setHook({});
         m_server->releaseHeld();
-        QTRY_VERIFY(itemsNamed(screen, "loadingRow").isEmpty());
+        QTRY_VERIFY(shownItemsNamed(screen, "loadingRow").isEmpty());
 
         QDeadlineTimer deadline(30000);
         while (!controller->property("reachedEnd").toBool() && !deadline.hasExpired()) {
@@ -150,7 +145,7 @@ private slots:
         QQuickItem *screen = currentScreen(*engine);
         QObject *controller = screen->property("controller").value<QObject *>();
         QTRY_VERIFY(controller->property("gridShown").toBool());
-        QTRY_VERIFY(!itemsNamed(screen, "gridCard").isEmpty());
+        QTRY_VERIFY(!shownItemsNamed(screen, "gridCard").isEmpty());
         const int columns = controller->property("columns").toInt();
 
         auto *back = qobject_cast<QQuickItem *>(findAccessible(w, "بازگشت")->object());
@@ -299,7 +294,7 @@ private slots:
         Navigation::instance()->pop();
         QTRY_COMPARE(m_server->requestCount("GET", "/auth/watchlist"), 2);
         QTRY_VERIFY(currentScreen(*engine)->property("model").value<QObject *>() == model);
-        auto hearts = itemsNamed(currentScreen(*engine), "searchCard");
+        auto hearts = shownItemsNamed(currentScreen(*engine), "searchCard");
         QCOMPARE(hearts.size(), 1);
         QTRY_VERIFY(hearts.first()->property("inWatchlist").toBool());
         QVERIFY(TestSupport::await(m_program->session().clear()).ok());

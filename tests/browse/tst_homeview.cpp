@@ -35,19 +35,6 @@ QByteArray sectionsOf(const QList<std::pair<QString, int>> &sections)
     return QJsonDocument(QJsonObject { { "sections", array } }).toJson(QJsonDocument::Compact);
 }
 
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (item->objectName() == name)
-            found.append(item);
-        for (QQuickItem *child : item->childItems())
-            visit(child);
-    };
-    visit(root);
-    return found;
-}
-
 }
 
 // The home page as a user meets it, in a real window against a local catalogue.
@@ -76,7 +63,7 @@ class TestHomeView : public QObject
             && screen->property("model").value<QObject *>()->inherits("HomePageModel"))
             return screen;
         // Inside the shell: the page among the shell's pages.
-        const auto pages = itemsNamed(screen, QStringLiteral("homePage"));
+        const auto pages = findItems(screen, QStringLiteral("homePage"));
         return pages.isEmpty() ? nullptr : pages.first();
     }
 
@@ -112,8 +99,8 @@ private slots:
         QVERIFY(engine);
         QQuickItem *page = home(*engine);
         QVERIFY(page);
-        QTRY_VERIFY(!itemsNamed(page, "homeCard").isEmpty());
-        const qsizetype built = itemsNamed(page, "homeCard").size();
+        QTRY_VERIFY(!findItems(page, "homeCard").isEmpty());
+        const qsizetype built = findItems(page, "homeCard").size();
         QVERIFY2(built < 60, qPrintable(QString::number(built)));
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
     }

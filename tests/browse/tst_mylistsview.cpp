@@ -32,19 +32,6 @@ QString nameOf(QQuickItem *item)
     return node ? node->text(QAccessible::Name) : QString();
 }
 
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (item->objectName() == name)
-            found.append(item);
-        for (QQuickItem *child : item->childItems())
-            visit(child);
-    };
-    visit(root);
-    return found;
-}
-
 }
 
 class TestMyListsView : public QObject
@@ -59,7 +46,7 @@ class TestMyListsView : public QObject
 
     static QQuickItem *listsPage(QQmlApplicationEngine &engine)
     {
-        const auto pages = itemsNamed(currentScreen(engine), QStringLiteral("myListsScreen"));
+        const auto pages = findItems(currentScreen(engine), QStringLiteral("myListsScreen"));
         return pages.isEmpty() ? nullptr : pages.first();
     }
     static QObject *modelOf(QQuickItem *page) { return page->property("model").value<QObject *>(); }
@@ -238,7 +225,7 @@ private slots:
                     || findAccessible(w, "بله"));
         QVERIFY(pressAccessible(w, "بله"));
         QTRY_VERIFY(findAccessible(w, "خطا در پاک کردن لیست: Exception: Failed to clear history"));
-        QCOMPARE(itemsNamed(page, "listCard").size(), 1);
+        QCOMPARE(findItems(page, "listCard").size(), 1);
     }
 
     // The shell makes the page afresh whenever it is shown: placeholder and requests each time.

@@ -166,6 +166,18 @@ QQuickItem *findItem(QQuickItem *scope, const QString &objectName)
     return nullptr;
 }
 
+QList<QQuickItem *> findItems(QQuickItem *scope, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (!scope)
+        return found;
+    if (scope->objectName() == objectName)
+        found.append(scope);
+    for (QQuickItem *child : scope->childItems())
+        found += findItems(child, objectName);
+    return found;
+}
+
 QAccessibleInterface *findAccessible(QWindow *window, const QString &name)
 {
     QAccessibleInterface *found = nullptr;

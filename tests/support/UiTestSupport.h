@@ -45,6 +45,9 @@ QQuickItem *currentScreen(QQmlApplicationEngine &engine);
 // navigation stack hang together), or nullptr.
 QQuickItem *findItem(QQuickItem *scope, const QString &objectName);
 
+// Every visual item called `objectName` under `scope`, in tree order.
+QList<QQuickItem *> findItems(QQuickItem *scope, const QString &objectName);
+
 // The accessible object named `name` under `window`, or nullptr.
 QAccessibleInterface *findAccessible(QWindow *window, const QString &name);
 QStringList accessibleNames(QWindow *window);
