@@ -153,6 +153,6 @@ int main(int argc, char *argv[])
         StartUp::afterFirstFrame(window, services.config.mpvLibrary());
     }, Qt::QueuedConnection);
     const int status = app.exec();
-    StartUp::releaseKeyboardFocus(window);
+    StartUp::prepareWindowTeardown(window);
     return status;
 }

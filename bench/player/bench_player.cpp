@@ -120,7 +120,7 @@ int runSubject(QGuiApplication &app, const QString &url)
     });
     tally.start(5000);
     const int status = app.exec();
-    StartUp::releaseKeyboardFocus(window);
+    StartUp::prepareWindowTeardown(window);
     return status;
 }
 

@@ -3,6 +3,8 @@
 #include "core/AppVersion.h"
 #include "player/MpvLibrary.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QQuickStyle>
 #include <QQuickItem>
+#include <algorithm>
 #include <functional>
 #include <QQuickWindow>
 
@@ -74,10 +77,28 @@ void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check,
 
 }
 
-void StartUp::releaseKeyboardFocus(QQuickWindow *window)
+void StartUp::prepareWindowTeardown(QQuickWindow *window)
 {
     if (!window)
         return;
+    // Page and dialog transitions are short; let any still running finish while the window is
+    // whole, so none completes in the middle of its destruction.
+    const auto transitionRunning = [window] {
+        const QList<QObject *> objects = window->findChildren<QObject *>();
+        return std::any_of(objects.begin(), objects.end(), [](QObject *object) {
+            if (object->inherits("QQuickStackView"))
+                return object->property("busy").toBool();
+            if (object->inherits("QQuickPopup"))
+                return object->property("visible").toBool() != object->property("opened").toBool();
+            return false;
+        });
+    };
+    QDeadlineTimer deadline(TeardownTransitionWait);
+    while (window->isVisible() && transitionRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (transitionRunning())
+        qCDebug(lcStartUp) << "The window closes with a transition still running";
+
     // Every item that holds focus within its scope lets go, the innermost first, open dialogs
     // included: not only the active chain is announced on the way down.
     const std::function<void(QQuickItem *)> release = [&release](QQuickItem *item) {

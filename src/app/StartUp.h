@@ -21,10 +21,13 @@ void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary);
 // When `check` fails, logs why and tells the user on `window` that `library` is missing.
 void reportUnusableVideoLibrary(QQuickWindow *window, const Future<Done> &check, const QString &library);
 
-// Takes keyboard focus away from every item of `window`, to be called before the window is
-// destroyed: Qt 6.4 announces the focus change of each focused item it tears down through the
-// half-destroyed window, and crashes.
-void releaseKeyboardFocus(QQuickWindow *window);
+// To be called before `window` is destroyed; works around two Qt 6.4 faults of a window torn down
+// with its items. Takes keyboard focus away from every item: Qt announces the focus change of each
+// focused item through the half-destroyed window, and crashes. Waits (briefly) for page and dialog
+// transitions: one still running completes as its items leave the dying window, and hides its page
+// through the window's already freed input delivery, corrupting the heap.
+void prepareWindowTeardown(QQuickWindow *window);
+inline constexpr int TeardownTransitionWait = 1'000;
 
 // `future`, or a time-out failure `limitMs` after now when it has not completed by then.
 template<typename T>

@@ -111,7 +111,7 @@ public:
     ~ViewEngine() override
     {
         if (!rootObjects().isEmpty())
-            StartUp::releaseKeyboardFocus(qobject_cast<QQuickWindow *>(rootObjects().first()));
+            StartUp::prepareWindowTeardown(qobject_cast<QQuickWindow *>(rootObjects().first()));
     }
 };
 }

@@ -292,7 +292,7 @@ bool capture(const Shot &shot, const QString &path)
         shot.action(window);
     wait(shot.settleMs);
     const QImage image = window->grabWindow();
-    StartUp::releaseKeyboardFocus(window);
+    StartUp::prepareWindowTeardown(window);
     if (shot.after)
         shot.after();
     return !image.isNull() && image.save(path);
