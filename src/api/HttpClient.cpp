@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcApi, "zorvane.api")
 
@@ -56,6 +57,20 @@ bool isTransportError(QNetworkReply::NetworkError error)
 QString forLog(const QUrl &url)
 {
     return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// The body length the answer announced, when it is the length of the body as we read it: not
+// for a compressed body, which Qt has unpacked.
+std::optional<qint64> announcedLength(const HttpResponse &response)
+{
+    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return std::nullopt;
+    if (!response.hasHeader("Content-Length"))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = response.header("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
 }
 
 struct PendingCall
@@ -119,7 +134,12 @@ Future<HttpResponse> send(const QByteArray &verb, const QUrl &url, const HttpHea
         if (call->settled)
             return; // the deadline passed first: this answer is ignored
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || isTransportError(reply->error())) {
+        // Qt gives a success status no error of its own; one that comes with it means the body
+        // broke on the way (a compressed body it refused to unpack, for one), and what readAll()
+        // would give is a fragment, not the answer.
+        const bool brokenSuccess = reply->error() != QNetworkReply::NoError && status.toInt() >= 200
+                && status.toInt() < 300;
+        if (!status.isValid() || isTransportError(reply->error()) || brokenSuccess) {
             qCDebug(lcApi).noquote() << verb << forLog(url) << "failed:" << reply->errorString();
             call->settle(Failure::transport(reply->errorString()));
             return;
@@ -130,6 +150,15 @@ Future<HttpResponse> send(const QByteArray &verb, const QUrl &url, const HttpHea
                 QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         response.headers = reply->rawHeaderPairs();
         response.body = reply->readAll();
+        // An error status hides a transfer that broke afterwards: Qt reports the status, and the
+        // body is whatever arrived. Shorter than announced is a broken transfer, not an answer.
+        if (const std::optional<qint64> announced = announcedLength(response); announced && response.body.size() < *announced) {
+            qCDebug(lcApi).noquote() << verb << forLog(url) << "failed: body cut off";
+            call->settle(Failure::transport(QStringLiteral("Connection closed after %1 of %2 bytes")
+                                                    .arg(response.body.size())
+                                                    .arg(*announced)));
+            return;
+        }
         qCDebug(lcApi).noquote() << verb << forLog(url) << "answered" << response.status;
         call->settle(std::move(response));
     });

@@ -300,7 +300,10 @@ bool TestHttpServer::sleepUnlessStopping(int ms)
     return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return bool(m_stopping); });
 }
 
-RawHttpServer::RawHttpServer(QByteArray answer) : m_answer(std::move(answer))
+RawHttpServer::RawHttpServer(QByteArray answer) : RawHttpServer(std::move(answer), Ending::Close) { }
+
+RawHttpServer::RawHttpServer(QByteArray answer, Ending ending, int trickleMs)
+    : m_answer(std::move(answer)), m_ending(ending), m_trickleMs(trickleMs)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
@@ -319,6 +322,8 @@ RawHttpServer::RawHttpServer(QByteArray answer) : m_answer(std::move(answer))
 RawHttpServer::~RawHttpServer()
 {
     m_stopping = true;
+    // No new connection from here on: a client that tries again is refused at once.
+    ::shutdown(m_listener, SHUT_RDWR);
     if (m_thread.joinable())
         m_thread.join();
     ::close(m_listener);
@@ -326,7 +331,29 @@ RawHttpServer::~RawHttpServer()
 
 QUrl RawHttpServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port) + pathAndQuery);
+    return QUrl(baseUrl() + pathAndQuery);
+}
+
+QString RawHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QList<QByteArray> RawHttpServer::requestLines() const
+{
+    std::lock_guard lock(m_linesMutex);
+    return m_requestLines;
+}
+
+bool RawHttpServer::waitForBytesSent(qint64 count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_bytesSent < count) {
+        if (deadline.hasExpired())
+            return false;
+        spinEventLoop();
+    }
+    return true;
 }
 
 QByteArray RawHttpServer::answer(int status, const QByteArray &reason,
@@ -376,14 +403,29 @@ void RawHttpServer::serve()
             if (expected >= 0 && request.size() >= expected)
                 break;
         }
+        {
+            std::lock_guard lock(m_linesMutex);
+            m_requestLines.append(request.left(request.indexOf("\r\n")));
+        }
         qsizetype sent = 0;
-        while (sent < m_answer.size()) {
-            const ssize_t n = ::send(fd, m_answer.constData() + sent, size_t(m_answer.size() - sent), MSG_NOSIGNAL);
+        while (sent < m_answer.size() && !m_stopping) {
+            const size_t step = m_trickleMs > 0 ? 1 : size_t(m_answer.size() - sent);
+            const ssize_t n = ::send(fd, m_answer.constData() + sent, step, MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += n;
+            m_bytesSent += n;
+            // Waits in short steps, so that the destructor never waits long for a trickle.
+            for (int waited = 0; m_trickleMs > 0 && waited < m_trickleMs && !m_stopping; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ::shutdown(fd, SHUT_WR);
+        if (m_ending == Ending::Reset) {
+            // A zero linger time makes close() send a reset instead of a FIN.
+            const linger reset { 1, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else {
+            ::shutdown(fd, SHUT_WR);
+        }
         ::close(fd);
     }
 }

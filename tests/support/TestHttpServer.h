@@ -142,13 +142,29 @@ private:
 class RawHttpServer
 {
 public:
+    // How a connection ends once the answer's bytes are out.
+    enum class Ending {
+        Close, // an orderly close (FIN)
+        Reset, // a reset (RST): the peer's read fails with "connection reset"
+    };
+
     explicit RawHttpServer(QByteArray answer);
+    // `trickleMs` > 0: the answer goes out one byte at a time, one every `trickleMs` of real time,
+    // for a server that keeps the connection alive without ever finishing.
+    RawHttpServer(QByteArray answer, Ending ending, int trickleMs = 0);
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer &) = delete;
     RawHttpServer &operator=(const RawHttpServer &) = delete;
 
     QUrl url(const QString &pathAndQuery) const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>", no trailing "/"
     int connectionCount() const { return m_connections; }
+    // The first line of every request received ("GET /path HTTP/1.1"), in order.
+    QList<QByteArray> requestLines() const;
+    // Bytes of answers written so far, over every connection.
+    qint64 bytesSent() const { return m_bytesSent; }
+    // Runs the Qt event loop until at least `count` bytes have been written; false after `timeoutMs`.
+    bool waitForBytesSent(qint64 count, int timeoutMs = 5000) const;
 
     // "HTTP/1.1 <status> <reason>", the headers, Content-Length, the body.
     static QByteArray answer(int status, const QByteArray &reason, const QList<std::pair<QByteArray, QByteArray>> &headers,
@@ -158,11 +174,16 @@ private:
     void serve();
 
     QByteArray m_answer;
+    Ending m_ending = Ending::Close;
+    int m_trickleMs = 0;
     int m_listener = -1;
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stopping { false };
     std::atomic<int> m_connections { 0 };
+    std::atomic<qint64> m_bytesSent { 0 };
+    mutable std::mutex m_linesMutex;
+    QList<QByteArray> m_requestLines;
 };
 
 // A port on 127.0.0.1 where nothing listens, for "connection refused".
