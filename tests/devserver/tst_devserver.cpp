@@ -443,11 +443,11 @@ private slots:
             { QStringLiteral("فانتزی"), "/genre/fantasy" },
         };
         QCOMPARE(sections.size(), categories.size());
-        for (const auto &[keyword, path] : categories) {
+        for (const auto &category : categories) {
             QVERIFY(std::any_of(sections.begin(), sections.end(), [&](const QJsonValue &s) {
-                return s.toObject().value("title").toString().toLower().contains(keyword);
+                return s.toObject().value("title").toString().toLower().contains(category.first);
             }));
-            QCOMPARE(call(port(), "GET", path + "?page=1", catalogueHeaders()).status, 200);
+            QCOMPARE(call(port(), "GET", category.second + "?page=1", catalogueHeaders()).status, 200);
         }
     }
 
