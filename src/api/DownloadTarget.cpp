@@ -97,7 +97,10 @@ QString safeFileName(const QString &name, const QString &fallback)
         return fallback;
     if (isReservedOnWindows(out))
         out.prepend(QLatin1Char('_'));
+    // Shortening can end the name at a dot or a space, which Windows would drop again.
     out = shorten(out);
+    while (!out.isEmpty() && isTrimmed(out.back()))
+        out.chop(1);
     return out.isEmpty() ? fallback : out;
 }
 

@@ -141,6 +141,22 @@ private slots:
         QVERIFY(base.startsWith(name.chopped(4)));
     }
 
+    // A long name without an extension to keep is cut wherever 200 bytes end; a cut that lands on
+    // a dot or a space must not leave it at the end, where Windows would drop it.
+    void shorteningEndsOnNeitherDotNorSpace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dot at the cut") << QString(199, QLatin1Char('a')) + QStringLiteral("..") + QString(50, u'b');
+        QTest::newRow("space at the cut") << QString(199, QLatin1Char('a')) + QStringLiteral("  ") + QString(50, u'b');
+        QTest::newRow("long extension") << QString(199, QLatin1Char('a')) + QStringLiteral(". ") + QString(30, u'x');
+    }
+    void shorteningEndsOnNeitherDotNorSpace()
+    {
+        QFETCH(QString, name);
+        const QString safe = DownloadTarget::safeFileName(name, QStringLiteral("x"));
+        QCOMPARE(safe, QString(199, QLatin1Char('a')));
+    }
+
     // Whatever the URL, the path built from it is a file directly inside the folder.
     void pathStaysInFolder_data()
     {
