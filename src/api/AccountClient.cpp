@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -75,7 +76,8 @@ Outcome success(const QString &message, FollowUp followUp)
 Outcome refusal(const QString &message, FollowUp followUp = FollowUp::None)
 {
     Outcome outcome;
-    outcome.message = message;
+    // A refusal that says nothing would leave the user pressing a button that seems to do nothing.
+    outcome.message = message.trimmed().isEmpty() ? kUnexpected : message;
     outcome.followUp = followUp;
     return outcome;
 }
@@ -99,13 +101,16 @@ Result<QJsonObject> objectOf(const HttpResponse &response)
     return HttpBody::object(HttpBody::byByteRule(response.body));
 }
 
-// A text member with a text to use when it is absent or null; another type fails.
+// A text member with a text to use when it is absent, null or blank (a message of nothing is no
+// message); another type fails.
 Result<QString> textOr(const QJsonObject &object, const QString &name, const QString &fallback)
 {
     const Result<std::optional<QString>> text = optionalText(object, name);
     if (!text)
         return text.failed<QString>();
-    return text.value().value_or(fallback);
+    if (!text.value() || text.value()->trimmed().isEmpty())
+        return fallback;
+    return *text.value();
 }
 
 // A success whose message is the server's "message", or `fallback` when it sent none.
@@ -148,44 +153,53 @@ Result<std::optional<QString>> firstDetail(const QJsonValue &details)
 using SuccessHandler = std::function<Result<Outcome>(const QJsonObject &body)>;
 using ErrorMapping = std::function<Result<Outcome>(const HttpResponse &response)>;
 
-// The procedure all seven share: one POST with the 15-second deadline, a success status hands
-// the body (a JSON object) to `onSuccess`, any other status goes to `onError`. Whatever fails on
-// the way (no answer, the deadline, a body neither can read) ends in the connection message.
-Future<AccountOutcome> call(const char *operation, const QString &path, const QByteArray &body,
-                            StatusRange successStatuses, SuccessHandler onSuccess, ErrorMapping onError)
+// How one of the seven reads its answer: the statuses that count as success, what a success's
+// body (a JSON object) becomes, and what any other status becomes.
+struct Decision
 {
-    return HttpClient::post(HttpClient::endpoint(path), HttpClient::accountHeaders(), body,
-                            Durations::AccountCallTimeout)
-            .then([operation, successStatuses, onSuccess = std::move(onSuccess),
-                   onError = std::move(onError)](Result<HttpResponse> response) -> Result<Outcome> {
-                Result<Outcome> outcome = response.failed<Outcome>();
-                if (response) {
-                    if (successStatuses.contains(response.value().status)) {
-                        const Result<QJsonObject> object = objectOf(response.value());
-                        outcome = object ? onSuccess(object.value()) : object.failed<Outcome>();
-                    } else {
-                        outcome = onError(response.value());
-                    }
-                }
-                if (!outcome) {
-                    qCDebug(lcAccount).noquote() << operation << "failed:" << outcome.failure().textForm();
-                    return refusal(kConnectionFailed);
-                }
-                if (response)
-                    qCDebug(lcAccount) << operation << "answered" << response.value().status;
-                return outcome;
-            });
+    const char *operation;
+    StatusRange successStatuses;
+    SuccessHandler onSuccess;
+    ErrorMapping onError;
+};
+
+Decision decisionFor(AccountClient::Call call, const QString &identifier);
+
+// The procedure all seven share: one POST with the 15-second deadline, then the answer read by
+// AccountClient::outcomeOf.
+Future<AccountOutcome> post(AccountClient::Call call, const QString &path, const QByteArray &body,
+    const QString &identifier = QString())
+{
+    return HttpClient::post(
+        HttpClient::endpoint(path), HttpClient::accountHeaders(), body, Durations::AccountCallTimeout)
+        .then([call, identifier](Result<HttpResponse> response) -> Result<Outcome> {
+            return AccountClient::outcomeOf(call, response, identifier);
+        });
+}
+
+// The longest session token taken; far above any token a server issues, far below what would
+// make every later request carry megabytes in its Authorization header.
+constexpr qsizetype kMaxTokenLength = 16 * 1024;
+
+// A token goes back in a header line on every authenticated call and is kept in the secure store:
+// it must be non-empty, of a sane length, and visible ASCII only (no space, no line break that
+// would end the header early, nothing a header cannot carry).
+bool usableToken(const QString &token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 
 // After a session token arrives: the login to save, or the invalid-answer message when the body
-// holds no token.
+// holds no token, or none that can be used.
 Result<Outcome> loggedIn(const QJsonObject &body, const QString &identifier, const QString &message,
                          FollowUp followUp)
 {
     const Result<std::optional<QString>> token = optionalText(body, QStringLiteral("token"));
     if (!token)
         return token.failed<Outcome>();
-    if (!token.value())
+    if (!token.value() || !usableToken(*token.value()))
         return refusal(kInvalidAnswer);
     Outcome outcome = success(message, followUp);
     outcome.identifier = identifier;
@@ -218,7 +232,9 @@ Result<Outcome> resetError(const HttpResponse &response)
             return text.failed<Outcome>();
         if (text.value() && text.value()->contains(kTokenWord))
             return refusal(kResetExpired, FollowUp::RestartReset);
-        return refusal(text.value().value_or(kCodeInvalid));
+        if (!text.value() || text.value()->trimmed().isEmpty())
+            return refusal(kCodeInvalid);
+        return refusal(*text.value());
     }
     case 404:
         return refusal(kNoSuchUser);
@@ -227,6 +243,129 @@ Result<Outcome> resetError(const HttpResponse &response)
     default:
         return refusalWithError(object, kServerErrorLead + QString::number(response.status));
     }
+}
+
+Decision decisionFor(AccountClient::Call call, const QString &identifier)
+{
+    switch (call) {
+    case AccountClient::Call::Login:
+        return { "login", StatusRange { 200, 299 },
+            [identifier](const QJsonObject &body) {
+                return loggedIn(body, identifier, QString(), FollowUp::SaveLoginThenReplaceWithShell);
+            },
+            [identifier](const HttpResponse &response) -> Result<Outcome> {
+                const int status = response.status;
+                // The server's own words when it sent an object whose "error" we can read; by
+                // status when it sent anything else.
+                std::optional<QString> text;
+                const Result<QJsonObject> body = objectOf(response);
+                if (body) {
+                    const Result<QString> error = textOr(body.value(), QStringLiteral("error"), kUnexpected);
+                    if (error)
+                        text = error.value();
+                }
+                if (!text)
+                    text = status == 401 ? kBadCredentials : status == 403 ? kNotActivated : kServerTrouble;
+                if (status != 403)
+                    return refusal(*text);
+                // Not yet activated: an e-mail address can be activated right away.
+                if (!identifier.contains(u'@'))
+                    return refusal(*text + kActivateFirst);
+                Outcome outcome = refusal(*text + kActivateFirst, FollowUp::OpenEmailVerification);
+                outcome.identifier = identifier;
+                return outcome;
+            } };
+    case AccountClient::Call::Register:
+        return { "register", StatusRange::only(201),
+            [identifier](const QJsonObject &) -> Result<Outcome> {
+                Outcome outcome = success(kRegistered, FollowUp::OpenEmailVerification);
+                outcome.identifier = identifier;
+                return outcome;
+            },
+            [](const HttpResponse &response) -> Result<Outcome> {
+                // The server's words when its object holds them as it should; else by status.
+                const auto fromBody = [&response]() -> std::optional<QString> {
+                    const Result<QJsonObject> body = objectOf(response);
+                    if (!body)
+                        return std::nullopt;
+                    const QJsonObject &object = body.value();
+                    if (response.status == 400 && object.contains(QStringLiteral("details"))) {
+                        const Result<std::optional<QString>> first
+                            = firstDetail(object.value(QStringLiteral("details")));
+                        if (!first)
+                            return std::nullopt;
+                        if (first.value())
+                            return first.value();
+                    }
+                    const Result<QString> error = textOr(object, QStringLiteral("error"), kRegisterFailed);
+                    if (!error)
+                        return std::nullopt;
+                    return error.value();
+                };
+                if (const std::optional<QString> text = fromBody())
+                    return refusal(*text);
+                switch (response.status) {
+                case 409:
+                    return refusal(kAlreadyUsed);
+                case 400:
+                    return refusal(kInvalidEntries);
+                default:
+                    return refusal(kRegisterFailedRetry);
+                }
+            } };
+    case AccountClient::Call::VerifyEmail:
+        return { "verifyEmail", StatusRange { 200, 299 },
+            [identifier](const QJsonObject &body) {
+                return loggedIn(body, identifier, kActivated, FollowUp::SaveLoginThenClearToShell);
+            },
+            [](const HttpResponse &response) -> Result<Outcome> {
+                const Result<QJsonObject> body = objectOf(response);
+                if (!body)
+                    return body.failed<Outcome>();
+                // Only a refused code has words of the server's worth showing.
+                if (response.status != 400)
+                    return refusal(kUnexpected);
+                return refusalWithError(body.value(), kCodeInvalid);
+            } };
+    case AccountClient::Call::ResendVerification:
+        return { "resendVerification", StatusRange { 200, 299 },
+            [](const QJsonObject &body) -> Result<Outcome> {
+                return successWithMessage(body, kCodeResent, FollowUp::RestartResendCountdown);
+            },
+            [](const HttpResponse &response) -> Result<Outcome> {
+                const Result<QJsonObject> body = objectOf(response);
+                if (!body)
+                    return body.failed<Outcome>();
+                return refusalWithError(body.value(), kResendFailed);
+            } };
+    case AccountClient::Call::RequestPasswordReset:
+        return { "requestPasswordReset", StatusRange { 200, 299 },
+            [](const QJsonObject &body) -> Result<Outcome> {
+                return successWithMessage(body, kCodeSent, FollowUp::EnterResetCode);
+            },
+            resetError };
+    case AccountClient::Call::VerifyResetCode:
+        return { "verifyResetCode", StatusRange { 200, 299 },
+            [](const QJsonObject &body) -> Result<Outcome> {
+                Result<Outcome> outcome = successWithMessage(body, kCodeAccepted, FollowUp::EnterNewPassword);
+                if (!outcome)
+                    return outcome;
+                const Result<std::optional<QString>> resetToken
+                    = optionalText(body, QStringLiteral("resetToken"));
+                if (!resetToken)
+                    return resetToken.failed<Outcome>();
+                outcome.value().resetToken = resetToken.value();
+                return outcome;
+            },
+            resetError };
+    case AccountClient::Call::SetNewPassword:
+        return { "setNewPassword", StatusRange { 200, 299 },
+            [](const QJsonObject &) -> Result<Outcome> {
+                return success(kPasswordChanged, FollowUp::ClearToWelcome);
+            },
+            resetError };
+    }
+    Q_UNREACHABLE();
 }
 
 }
@@ -300,153 +439,69 @@ Future<bool> AccountClient::verifyWithServer(SessionStore *session)
 
 Future<AccountOutcome> AccountClient::login(const QString &identifier, const QString &password)
 {
-    return call(
-            "login", QStringLiteral("/auth/login"),
-            bodyOf({ { QStringLiteral("identifier"), identifier }, { QStringLiteral("password"), password } }),
-            StatusRange { 200, 299 },
-            [identifier](const QJsonObject &body) {
-                return loggedIn(body, identifier, QString(), FollowUp::SaveLoginThenReplaceWithShell);
-            },
-            [identifier](const HttpResponse &response) -> Result<Outcome> {
-                const int status = response.status;
-                // The server's own words when it sent an object whose "error" we can read; by
-                // status when it sent anything else.
-                std::optional<QString> text;
-                const Result<QJsonObject> body = objectOf(response);
-                if (body) {
-                    const Result<QString> error = textOr(body.value(), QStringLiteral("error"), kUnexpected);
-                    if (error)
-                        text = error.value();
-                }
-                if (!text)
-                    text = status == 401 ? kBadCredentials : status == 403 ? kNotActivated : kServerTrouble;
-                if (status != 403)
-                    return refusal(*text);
-                // Not yet activated: an e-mail address can be activated right away.
-                if (!identifier.contains(u'@'))
-                    return refusal(*text + kActivateFirst);
-                Outcome outcome = refusal(*text + kActivateFirst, FollowUp::OpenEmailVerification);
-                outcome.identifier = identifier;
-                return outcome;
-            });
+    return post(Call::Login, QStringLiteral("/auth/login"),
+        bodyOf({ { QStringLiteral("identifier"), identifier }, { QStringLiteral("password"), password } }),
+        identifier);
 }
 
-Future<AccountOutcome> AccountClient::registerAccount(const QString &email, const QString &username,
-                                                      const QString &password)
+Future<AccountOutcome> AccountClient::registerAccount(
+    const QString &email, const QString &username, const QString &password)
 {
-    return call(
-            "register", QStringLiteral("/auth/register"),
-            bodyOf({ { QStringLiteral("email"), email },
-                     { QStringLiteral("username"), username },
-                     { QStringLiteral("password"), password } }),
-            StatusRange::only(201),
-            [email](const QJsonObject &) -> Result<Outcome> {
-                Outcome outcome = success(kRegistered, FollowUp::OpenEmailVerification);
-                outcome.identifier = email;
-                return outcome;
-            },
-            [](const HttpResponse &response) -> Result<Outcome> {
-                // The server's words when its object holds them as it should; else by status.
-                const auto fromBody = [&response]() -> std::optional<QString> {
-                    const Result<QJsonObject> body = objectOf(response);
-                    if (!body)
-                        return std::nullopt;
-                    const QJsonObject &object = body.value();
-                    if (response.status == 400 && object.contains(QStringLiteral("details"))) {
-                        const Result<std::optional<QString>> first = firstDetail(object.value(QStringLiteral("details")));
-                        if (!first)
-                            return std::nullopt;
-                        if (first.value())
-                            return first.value();
-                    }
-                    const Result<QString> error = textOr(object, QStringLiteral("error"), kRegisterFailed);
-                    if (!error)
-                        return std::nullopt;
-                    return error.value();
-                };
-                if (const std::optional<QString> text = fromBody())
-                    return refusal(*text);
-                switch (response.status) {
-                case 409:
-                    return refusal(kAlreadyUsed);
-                case 400:
-                    return refusal(kInvalidEntries);
-                default:
-                    return refusal(kRegisterFailedRetry);
-                }
-            });
+    return post(Call::Register, QStringLiteral("/auth/register"),
+        bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("username"), username },
+            { QStringLiteral("password"), password } }),
+        email);
 }
 
 Future<AccountOutcome> AccountClient::verifyEmail(const QString &email, const QString &code)
 {
-    return call(
-            "verifyEmail", QStringLiteral("/auth/verify-code"),
-            bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }), StatusRange { 200, 299 },
-            [email](const QJsonObject &body) {
-                return loggedIn(body, email, kActivated, FollowUp::SaveLoginThenClearToShell);
-            },
-            [](const HttpResponse &response) -> Result<Outcome> {
-                const Result<QJsonObject> body = objectOf(response);
-                if (!body)
-                    return body.failed<Outcome>();
-                // Only a refused code has words of the server's worth showing.
-                if (response.status != 400)
-                    return refusal(kUnexpected);
-                return refusalWithError(body.value(), kCodeInvalid);
-            });
+    return post(Call::VerifyEmail, QStringLiteral("/auth/verify-code"),
+        bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }), email);
 }
 
 Future<AccountOutcome> AccountClient::resendVerification(const QString &email)
 {
-    return call(
-            "resendVerification", QStringLiteral("/auth/resend-verification"),
-            bodyOf({ { QStringLiteral("email"), email } }), StatusRange { 200, 299 },
-            [](const QJsonObject &body) -> Result<Outcome> {
-                return successWithMessage(body, kCodeResent, FollowUp::RestartResendCountdown);
-            },
-            [](const HttpResponse &response) -> Result<Outcome> {
-                const Result<QJsonObject> body = objectOf(response);
-                if (!body)
-                    return body.failed<Outcome>();
-                return refusalWithError(body.value(), kResendFailed);
-            });
+    return post(Call::ResendVerification, QStringLiteral("/auth/resend-verification"),
+        bodyOf({ { QStringLiteral("email"), email } }));
 }
 
 Future<AccountOutcome> AccountClient::requestPasswordReset(const QString &email)
 {
-    return call(
-            "requestPasswordReset", QStringLiteral("/auth/password/request-reset"),
-            bodyOf({ { QStringLiteral("email"), email } }), StatusRange { 200, 299 },
-            [](const QJsonObject &body) -> Result<Outcome> {
-                return successWithMessage(body, kCodeSent, FollowUp::EnterResetCode);
-            },
-            resetError);
+    return post(Call::RequestPasswordReset, QStringLiteral("/auth/password/request-reset"),
+        bodyOf({ { QStringLiteral("email"), email } }));
 }
 
 Future<AccountOutcome> AccountClient::verifyResetCode(const QString &email, const QString &code)
 {
-    return call(
-            "verifyResetCode", QStringLiteral("/auth/password/verify-code"),
-            bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }), StatusRange { 200, 299 },
-            [](const QJsonObject &body) -> Result<Outcome> {
-                Result<Outcome> outcome = successWithMessage(body, kCodeAccepted, FollowUp::EnterNewPassword);
-                if (!outcome)
-                    return outcome;
-                const Result<std::optional<QString>> resetToken = optionalText(body, QStringLiteral("resetToken"));
-                if (!resetToken)
-                    return resetToken.failed<Outcome>();
-                outcome.value().resetToken = resetToken.value();
-                return outcome;
-            },
-            resetError);
+    return post(Call::VerifyResetCode, QStringLiteral("/auth/password/verify-code"),
+        bodyOf({ { QStringLiteral("email"), email }, { QStringLiteral("code"), code } }));
 }
 
-Future<AccountOutcome> AccountClient::setNewPassword(const std::optional<QString> &resetToken, const QString &password)
+Future<AccountOutcome> AccountClient::setNewPassword(
+    const std::optional<QString> &resetToken, const QString &password)
 {
-    return call(
-            "setNewPassword", QStringLiteral("/auth/password/set-new"),
-            bodyOf({ { QStringLiteral("resetToken"), resetToken }, { QStringLiteral("password"), password } }),
-            StatusRange { 200, 299 },
-            [](const QJsonObject &) -> Result<Outcome> { return success(kPasswordChanged, FollowUp::ClearToWelcome); },
-            resetError);
+    return post(Call::SetNewPassword, QStringLiteral("/auth/password/set-new"),
+        bodyOf({ { QStringLiteral("resetToken"), resetToken }, { QStringLiteral("password"), password } }));
+}
+
+AccountOutcome AccountClient::outcomeOf(
+    Call call, const Result<HttpResponse> &response, const QString &identifier)
+{
+    const Decision decision = decisionFor(call, identifier);
+    Result<Outcome> outcome = response.failed<Outcome>();
+    if (response) {
+        if (decision.successStatuses.contains(response.value().status)) {
+            const Result<QJsonObject> object = objectOf(response.value());
+            outcome = object ? decision.onSuccess(object.value()) : object.failed<Outcome>();
+        } else {
+            outcome = decision.onError(response.value());
+        }
+    }
+    if (!outcome) {
+        qCDebug(lcAccount).noquote() << decision.operation << "failed:" << outcome.failure().textForm();
+        return refusal(kConnectionFailed);
+    }
+    if (response)
+        qCDebug(lcAccount) << decision.operation << "answered" << response.value().status;
+    return outcome.value();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 class SessionStore;
+struct HttpResponse;
 
 // How an anonymous account call ended, decided here once so that a screen only carries it out:
 // show `message` (when not empty) and do what `followUp` names. Saving the login and moving
@@ -51,6 +52,19 @@ public:
     static Future<AccountOutcome> verifyResetCode(const QString &email, const QString &code);
     // `resetToken` is what verifyResetCode handed over; none is sent as null.
     static Future<AccountOutcome> setNewPassword(const std::optional<QString> &resetToken, const QString &password);
+
+    // The seven calls, and how each reads what came back (or the failure to get an answer) into its
+    // outcome; `identifier` is the login or e-mail address the call was made for.
+    enum class Call {
+        Login,
+        Register,
+        VerifyEmail,
+        ResendVerification,
+        RequestPasswordReset,
+        VerifyResetCode,
+        SetNewPassword,
+    };
+    static AccountOutcome outcomeOf(Call call, const Result<HttpResponse> &response, const QString &identifier);
 
     // GET /auth/me with `token`: the account's object on 200; TokenException on 401 or 404; a
     // plain failure naming the status otherwise. No time-out.

@@ -285,6 +285,9 @@ private slots:
         row(op, "500 with an error", 500, R"({"error":"down"})", fa("down"));
         row(op, "404 error of the wrong type", 404, R"({"error":true})", kServerTrouble);
         row(op, "429 empty object", 429, "{}", kUnexpected);
+        // A text of nothing is no text: the built-in one is shown instead of an empty message.
+        row(op, "401 empty error", 401, R"({"error":""})", kUnexpected);
+        row(op, "401 blank error", 401, R"({"error":" \n"})", kUnexpected);
     }
     void loginOutcomes() { checkOutcome(); }
 
@@ -318,6 +321,8 @@ private slots:
         row(op, "409 error of the wrong type", 409, R"({"error":7})", kAlreadyUsed);
         row(op, "500 not JSON", 500, kNotJson, kRegisterFailedRetry);
         row(op, "500 malformed UTF-8", 500, kBadUtf8, kRegisterFailedRetry);
+        row(op, "400 first detail empty", 400, R"({"details":[{"message":""}]})", kInvalidInput);
+        row(op, "409 empty error", 409, R"({"error":""})", kRegisterFailed);
     }
     void registerOutcomes() { checkOutcome(); }
 
@@ -349,6 +354,7 @@ private slots:
         row(op, "200 empty object", 200, "{}", kCodeResent, FollowUp::RestartResendCountdown, true);
         row(op, "201 null message", 201, R"({"message":null})", kCodeResent, FollowUp::RestartResendCountdown, true);
         row(op, "200 message of the wrong type", 200, R"({"message":1})", kConnection);
+        row(op, "200 empty message", 200, R"({"message":""})", kCodeResent, FollowUp::RestartResendCountdown, true);
         row(op, "200 not JSON", 200, kNotJson, kConnection);
         row(op, "429 with an error", 429, R"({"error":"slow down"})", fa("slow down"));
         row(op, "400 empty object", 400, "{}", kResendFailed);
@@ -375,6 +381,8 @@ private slots:
             row(op, "400 another error", 400, fa("{\"error\":\"کد اشتباه است\"}").toUtf8(), fa("کد اشتباه است"));
             row(op, "400 empty object", 400, "{}", kCodeInvalid);
             row(op, "400 null error", 400, R"({"error":null})", kCodeInvalid);
+            row(op, "400 empty error", 400, R"({"error":""})", kCodeInvalid);
+            row(op, "500 empty error", 500, R"({"error":""})", fa("خطای سرور: 500"));
             row(op, "400 error of the wrong type", 400, R"({"error":1})", kConnection);
             row(op, "400 detail not an object", 400, R"({"details":[5]})", kConnection);
             row(op, "404 error not used", 404, R"({"error":"x"})", kNoSuchUser);
