@@ -129,6 +129,13 @@ QString firstStringPath(const QJsonValue &json)
 QByteArray transportAnswer(const Case &c)
 {
     const QByteArray body = c.wireBody();
+    if (c.transport == Transport::ChunkedCutOff) {
+        // Two chunks were promised (the halves); only the first comes, and no last chunk.
+        const QByteArray half = body.left(body.size() / 2);
+        return "HTTP/1.1 " + QByteArray::number(c.status) + " OK\r\nContent-Type: " + c.contentType
+                + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + QByteArray::number(half.size(), 16)
+                + "\r\n" + half + "\r\n";
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(c.status) + " OK\r\nContent-Type: " + c.contentType
             + (c.contentEncoding.isEmpty() ? QByteArray() : "\r\nContent-Encoding: " + c.contentEncoding)
             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
@@ -138,6 +145,7 @@ QByteArray transportAnswer(const Case &c)
         return head + body;
     case Transport::CutOff:
     case Transport::ResetDuringBody:
+    case Transport::ChunkedCutOff:
         return head + body.left(body.size() / 2);
     case Transport::ResetBeforeBody:
         return head;
@@ -255,6 +263,7 @@ QList<Case> casesFor(const Sample &sample)
     }
 
     for (const auto &[transport, name] : { std::pair { Transport::CutOff, "transfer cut off midway" },
+                                           std::pair { Transport::ChunkedCutOff, "chunked transfer cut off midway" },
                                            std::pair { Transport::ResetBeforeBody, "reset before the body" },
                                            std::pair { Transport::ResetDuringBody, "reset during the body" },
                                            std::pair { Transport::Trickle, "one byte a second" } }) {

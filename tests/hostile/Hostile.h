@@ -19,6 +19,7 @@ namespace Hostile {
 enum class Transport {
     Whole,           // a complete HTTP answer with the case's body
     CutOff,          // Content-Length of the whole body, half of it, then an orderly close
+    ChunkedCutOff,   // a chunked body whose chunks stop halfway, then an orderly close
     ResetBeforeBody, // the headers, then a reset
     ResetDuringBody, // the headers and half of the body, then a reset
     Trickle,         // the whole answer at one byte a second
@@ -80,6 +81,14 @@ QList<Case> casesFor(const Sample &sample);
 // Qt refuses to unpack more than 10 MiB at a ratio over 40 (a "zip bomb"); such a case ends as a
 // broken transfer.
 bool refusedAsBomb(const Case &c);
+
+// A chunked body cut off by a close that arrives together with the data: Qt 6.4 reports such an
+// answer now as a broken transfer, now as complete with the part that came, depending on how the
+// close and the data meet. Suites accept either failure for it, and note where it is worse.
+inline bool racyCutOff(const Case &c)
+{
+    return c.transport == Transport::ChunkedCutOff;
+}
 
 // Adds the columns and one row per case, named "<what> <path>" so a failure says which.
 void addRows(const Sample &sample);

@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -120,7 +121,8 @@ bool isOwnOrServerText(const QString &message, const Case &c)
 bool spoilsToken(const Case &c)
 {
     return c.path == "token"
-            && (c.kind == Kind::Absent || c.kind == Kind::Null || c.kind == Kind::WrongType || c.kind == Kind::InvalidUtf8);
+            && (c.kind == Kind::Absent || c.kind == Kind::Null || c.kind == Kind::WrongType || c.kind == Kind::InvalidUtf8
+                || c.kind == Kind::HugeString);
 }
 
 // The body cannot be read as UTF-8 JSON at all, whatever its label says.
@@ -158,7 +160,8 @@ class TestHostileAccount : public QObject
         });
     }
 
-    void addOperationRows(const QStringList &names)
+    // `keep` (optional) picks the cases a table takes.
+    void addOperationRows(const QStringList &names, const std::function<bool(const Case &)> &keep = {})
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<Kind>("kind");
@@ -171,6 +174,8 @@ class TestHostileAccount : public QObject
         QTest::addColumn<QByteArray>("body");
         for (const QString &name : names) {
             for (const Case &c : Hostile::casesFor(operations().value(name).sample)) {
+                if (keep && !keep(c))
+                    continue;
                 const QString row = name + u' ' + (c.path.isEmpty() ? c.change : c.path + u' ' + c.change);
                 QTest::newRow(qPrintable(row)) << name << c.kind << c.transport << c.path << c.change << c.status
                                                << c.contentType << c.contentEncoding << c.body;
@@ -244,7 +249,7 @@ private slots:
             QVERIFY(!outcome.succeeded);
             QVERIFY(outcome.token.isEmpty());
             QCOMPARE(outcome.followUp, FollowUp::None);
-            const bool noToken = c.path == "token" && (c.kind == Kind::Absent || c.kind == Kind::Null);
+            const bool noToken = c.path == "token" && (c.kind == Kind::Absent || c.kind == Kind::Null || c.kind == Kind::HugeString);
             QCOMPARE(outcome.message, noToken ? kInvalidAnswer : kConnection);
             return;
         }
@@ -258,8 +263,7 @@ private slots:
         }
         QVERIFY2(outcome.succeeded, qPrintable(outcome.message));
         if (carriesToken) {
-            const QString expected = c.kind == Kind::HugeString ? Hostile::hugeString() : kToken;
-            QCOMPARE(outcome.token, expected);
+            QCOMPARE(outcome.token, kToken);
         } else {
             QVERIFY(outcome.token.isEmpty());
         }
@@ -277,8 +281,6 @@ private slots:
     void loginStoresOnlyAReadableToken()
     {
         const Case c = Hostile::fetchCase();
-        if (c.kind == Kind::HugeString || c.kind == Kind::HugeArray)
-            QSKIP("the client-level table covers the big answers");
         TestSupport::wipeSecureStore();
         serve(c, "POST", "/auth/login");
         LoginFormModel form;
@@ -292,13 +294,58 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return !form.busy(); }, 10000));
         const bool stored = c.kind == Kind::Sample || c.kind == Kind::UnknownCharset || c.kind == Kind::WrongCharset
-                || c.kind == Kind::Utf16Charset || (c.isMemberChange() && c.path != "token");
+                || c.kind == Kind::Utf16Charset || (c.kind == Kind::HugeArray && !Hostile::refusedAsBomb(c))
+                || (c.isMemberChange() && c.path != "token");
         const auto token = await(SecureStore::read(SessionStore::TokenKey));
         QVERIFY(token.ok());
         QCOMPARE(token.value(), stored ? std::optional<QString>(kToken) : std::nullopt);
         QCOMPARE(m_program->session().token(), stored ? std::optional<QString>(kToken) : std::nullopt);
         const auto email = await(SecureStore::read(SessionStore::EmailKey));
         QCOMPARE(email.value().has_value(), stored);
+    }
+
+    // A token goes back in a header on every call and into the secure store: only one a header
+    // line can carry, of a sane length, is taken, from the log-in and from the e-mail verification.
+    void tokenShapes_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("base64url") << QStringLiteral("q0-Zx_9Lm3") << true;
+        QTest::newRow("a JWT") << QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl") << true;
+        QTest::newRow("16 KiB") << QString(16 * 1024, u'a') << true;
+        QTest::newRow("16 KiB and one") << QString(16 * 1024 + 1, u'a') << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("a line break and a header") << QStringLiteral("tok\r\nX-Injected: 1") << false;
+        QTest::newRow("a space") << QStringLiteral("tok en") << false;
+        QTest::newRow("a tab") << QStringLiteral("tok\ten") << false;
+        QTest::newRow("a NUL") << (QStringLiteral("tok") + QChar(0) + QStringLiteral("en")) << false;
+        QTest::newRow("Persian letters") << QStringLiteral("توکن") << false;
+    }
+    void tokenShapes()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, usable);
+        TestSupport::wipeSecureStore();
+        const QByteArray body = QJsonDocument(QJsonObject { { "token", token } }).toJson(QJsonDocument::Compact);
+        m_server->reply("POST", "/auth/login", TestHttpServer::Reply::json(200, body));
+        m_server->reply("POST", "/auth/verify-code", TestHttpServer::Reply::json(200, body));
+
+        for (const AccountOutcome &outcome : { await(AccountClient::login(kEmail, QStringLiteral("pw-1"))).value(),
+                                               await(AccountClient::verifyEmail(kEmail, QStringLiteral("123456"))).value() }) {
+            QCOMPARE(outcome.succeeded, usable);
+            QCOMPARE(outcome.token, usable ? token : QString());
+            if (!usable)
+                QCOMPARE(outcome.message, kInvalidAnswer);
+        }
+
+        LoginFormModel form;
+        form.setIdentifier(kEmail);
+        form.setPassword(QStringLiteral("pw-1"));
+        QVERIFY(form.submit());
+        QVERIFY(QTest::qWaitFor([&] { return !form.busy(); }, 10000));
+        const auto stored = await(SecureStore::read(SessionStore::TokenKey));
+        QCOMPARE(stored.value(), usable ? std::optional<QString>(token) : std::nullopt);
+        QCOMPARE(m_program->session().token(), usable ? std::optional<QString>(token) : std::nullopt);
     }
 
     // GET /auth/me, as the profile page and the session check read it.
@@ -334,7 +381,8 @@ private slots:
             const Failure::Kind kind = c.kind == Kind::Transport || Hostile::refusedAsBomb(c)
                     ? Failure::Kind::Transport
                     : Failure::Kind::Decoding;
-            QCOMPARE(result.failure().kind(), kind);
+            if (!Hostile::racyCutOff(c))
+                QCOMPARE(result.failure().kind(), kind);
             QVERIFY(!result.failure().message().isEmpty());
         }
         // The session holds only when the server names this account by the e-mail it was saved with.

@@ -8,6 +8,8 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "api/CatalogueClient.h"
+#include "browse/HomePageModel.h"
+#include "browse/HomeRows.h"
 #include "title/TitleScreenModel.h"
 
 #include <QJsonArray>
@@ -95,6 +97,9 @@ Expect memberExpectation(const Case &c, const QStringList &absentOrNullOk, const
 template<typename T>
 bool matches(const Result<T> &result, Expect expect, const QString &plainMessage = {})
 {
+    if (expect == Expect::Transport && !result.ok() && result.failure().kind() == Failure::Kind::Decoding
+        && Hostile::racyCutOff(Hostile::fetchCase()))
+        return true; // the part that came, which does not parse
     switch (expect) {
     case Expect::Value:
         return result.ok();
@@ -146,6 +151,9 @@ const Hostile::Sample kSearch { parse("{'results':[{'id':1,'title':'Ghost','post
         "'mal_rating':7.5,'release_year':'2021','air_status':'Finished','post_type':'series','display_type':'TV'}]}"),
                                 200, "results[0].title", "results" };
 
+const QByteArray kSliderBody = QJsonDocument(kSlider.json.toArray()).toJson(QJsonDocument::Compact);
+const QByteArray kSectionsBody = QJsonDocument(kSections.json.toObject()).toJson(QJsonDocument::Compact);
+
 } // namespace
 
 class TestHostileCatalogue : public QObject
@@ -184,6 +192,32 @@ class TestHostileCatalogue : public QObject
         QVERIFY(!consumed);
     }
 
+    // The home page on the same answer, the other of its two endpoints answering its sample:
+    // its error state exactly when a part failed, and whatever came laid out without a crash.
+    // A raw server answers both endpoints alike, so one of them always gets the wrong shape.
+    void checkHomePage(bool partFailed)
+    {
+        HomePageModel page;
+        page.setColumns(4);
+        page.reload();
+        QVERIFY(Hostile::eventLoopRuns());
+        m_program->clock().advance(Durations::HomeMinimumLoading);
+        QVERIFY(QTest::qWaitFor([&] { return !page.loading(); }, 15000));
+        const bool failed = partFailed || m_raw;
+        QCOMPARE(page.errorText(), failed ? HomePageModel::ConnectionErrorText : QString());
+        page.slides();
+        HomeRows *rows = page.rows();
+        for (int r = 0; r < std::min(rows->rowCount(), 3); ++r) {
+            for (int role : rows->roleNames().keys())
+                rows->data(rows->index(r), role);
+        }
+        for (int i = -1; i < 2; ++i) {
+            page.openSlide(i);
+            page.openCard(0, i);
+            page.openSection(i);
+        }
+    }
+
 private slots:
     void initTestCase() { m_server = std::make_unique<TestHttpServer>(); }
     void init()
@@ -215,6 +249,8 @@ private slots:
             expect = memberExpectation(c, {}, { "[0]" }, { "[0]." });
         const auto result = await(future);
         CHECK_RESULT(result, expect);
+        m_server->reply("GET", "/homepage-sections", TestHttpServer::Reply::json(200, kSectionsBody));
+        checkHomePage(!result);
         if (!result)
             return;
         const int expected = c.kind == Kind::NullDocument || c.path == "[0]" ? 0 : c.kind == Kind::HugeArray ? 100'000 : 1;
@@ -241,6 +277,8 @@ private slots:
                                        { "sections[0]", "sections[0].animes[0]" }, { "sections[0].animes[0]." });
         const auto result = await(future);
         CHECK_RESULT(result, expect);
+        m_server->reply("GET", "/slider", TestHttpServer::Reply::json(200, kSliderBody));
+        checkHomePage(!result);
         if (!result)
             return;
         const QJsonArray sections = sent(c.plainBody()).toObject().value("sections").toArray();

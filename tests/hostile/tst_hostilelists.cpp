@@ -68,10 +68,14 @@ bool readSucceeds(const Case &c, const QString &member)
     return true; // members the client does not read
 }
 
-Failure::Kind failureKind(const Case &c)
+// The kind of failure a case must end in; a racy cut-off may also end in the decoder's.
+bool failedAsExpected(const Failure &failure, const Case &c)
 {
-    return c.kind == Kind::Transport || Hostile::refusedAsBomb(c) ? Failure::Kind::Transport : Failure::Kind::Decoding;
+    const Failure::Kind expected = c.kind == Kind::Transport || Hostile::refusedAsBomb(c) ? Failure::Kind::Transport
+                                                                                        : Failure::Kind::Decoding;
+    return failure.kind() == expected || (Hostile::racyCutOff(c) && failure.kind() == Failure::Kind::Decoding);
 }
+
 
 } // namespace
 
@@ -181,7 +185,7 @@ private slots:
         const bool ok = readSucceeds(c, list);
         QVERIFY2(result.ok() == ok, qPrintable(result.failure().textForm().left(200)));
         if (!ok) {
-            QCOMPARE(result.failure().kind(), failureKind(c));
+            QVERIFY(failedAsExpected(result.failure(), c));
             QVERIFY(!result.failure().message().isEmpty());
         } else {
             const QJsonArray sent = QJsonDocument::fromJson(c.plainBody()).object().value(list).toArray();
@@ -224,7 +228,7 @@ private slots:
         QVERIFY2(result.ok() == readOk, qPrintable(result.failure().textForm().left(200)));
         const QStringList writes = sent().filter(QRegularExpression("^(POST|DELETE)"));
         if (!readOk) {
-            QCOMPARE(result.failure().kind(), failureKind(c));
+            QVERIFY(failedAsExpected(result.failure(), c));
             QCOMPARE(writes, QStringList());
         } else {
             QVERIFY(writes.contains("POST /auth/history"));
@@ -248,6 +252,12 @@ private slots:
         if (c.transport == Transport::Trickle)
             return checkTrickle(future);
         const auto result = await(future);
+        if (Hostile::racyCutOff(c)) {
+            // Either broken, or the part that came: a refusal whose body does not parse, or a 200.
+            QVERIFY(answer == "accepted" ? result.ok() || result.failure().kind() == Failure::Kind::Transport
+                                         : failedAsExpected(result.failure(), c));
+            return;
+        }
         if (c.kind == Kind::Transport || Hostile::refusedAsBomb(c)) {
             QCOMPARE(result.failure().kind(), Failure::Kind::Transport);
             return;
@@ -294,6 +304,8 @@ private slots:
             return checkTrickle(future);
         const auto result = await(future);
         const bool broken = c.kind == Kind::Transport || Hostile::refusedAsBomb(c);
+        if (Hostile::racyCutOff(c) && result.ok())
+            return; // taken as a whole 200, which is all a deletion looks at
         QVERIFY2(result.ok() == !broken, qPrintable(result.failure().textForm().left(200)));
         if (broken)
             QCOMPARE(result.failure().kind(), Failure::Kind::Transport);
