@@ -27,6 +27,11 @@ public:
     {
         if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk())
             return nullptr;
+        // As the plain disk cache does: what announces itself larger than the cache is not kept.
+        for (const auto &[name, value] : metaData.rawHeaders()) {
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0 && value.trimmed().toLongLong() > maximumCacheSize())
+                return nullptr;
+        }
         auto *buffer = new QBuffer(this);
         buffer->open(QIODevice::ReadWrite);
         m_pending.insert(buffer, metaData);
