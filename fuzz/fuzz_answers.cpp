@@ -1,0 +1,156 @@
+// The decoders that turn a server's answer into records: the catalogue's answers, the update
+// manifest, the account calls' outcomes, the list entries and the account object, and the two ways
+// a body becomes text.
+#include "FuzzInput.h"
+
+#include "AccountClient.h"
+#include "AnimeSummary.h"
+#include "CatalogueClient.h"
+#include "HttpClient.h"
+#include "ListsClient.h"
+#include "StartScreenModel.h"
+#include "account/AccountProfile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const int kStatuses[] = { 200, 200, 201, 204, 400, 401, 403, 404, 409, 429, 500 };
+const char *const kContentTypes[] = {
+    "application/json",
+    "application/json; charset=utf-8",
+    "application/json; charset=\"ISO-8859-1\"",
+    "text/plain",
+    "text/html; charset=windows-1256",
+    "application/json; charset=utf-16",
+    "application/json; charset=no-such-charset",
+    nullptr, // no Content-Type at all
+};
+
+// Strict UTF-8 either fails or gives back exactly the bytes it read (a leading byte-order mark
+// aside, which the decoder drops).
+void checkStrictUtf8(const QByteArray &bytes)
+{
+    const Result<QString> text = HttpBody::decodeUtf8(bytes);
+    if (!text)
+        return;
+    QByteArray again = text.value().toUtf8();
+    if (bytes.startsWith("\xEF\xBB\xBF") && again.size() + 3 == bytes.size())
+        again.prepend("\xEF\xBB\xBF");
+    require(again == bytes, "strict UTF-8 decoding is lossless");
+}
+
+void decodeRecords(const QJsonDocument &document)
+{
+    QJsonArray values;
+    if (document.isArray())
+        values = document.array();
+    else
+        values.append(document.object());
+    for (const QJsonValue &value : values) {
+        const Result<AnimeSummary> summary = AnimeSummary::fromJson(value);
+        if (summary) {
+            const QString line = summary.value().ratingLine();
+            require(!summary.value().malRating || summary.value().ratingText().has_value(),
+                    "a title with a rating has a rating text", line);
+        }
+        const Result<ListEntry> entry = ListEntry::fromJson(value);
+        if (entry)
+            require(value.toObject().value(QStringLiteral("anime_id")).isDouble(), "a list entry's id is a number");
+        if (value.isObject())
+            (void)AccountProfile::fromJson(value.toObject());
+        if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            (void)AnimeSummary::idOf(object);
+            (void)AnimeSummary::ratingLine(object);
+            for (auto it = object.begin(); it != object.end(); ++it)
+                (void)AnimeSummary::textForm(it.value());
+        }
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const std::uint8_t decoder = input.choice();
+    const std::uint8_t shape = input.choice();
+
+    HttpResponse response;
+    response.status = kStatuses[shape % std::size(kStatuses)];
+    if (const char *type = kContentTypes[(shape / std::size(kStatuses)) % std::size(kContentTypes)])
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", type));
+    response.body = input.rest();
+    const Result<HttpResponse> answer(response);
+
+    switch (decoder % 12) {
+    case 0:
+        (void)CatalogueClient::sliderFrom(answer);
+        break;
+    case 1:
+        (void)CatalogueClient::sectionsFrom(answer);
+        break;
+    case 2:
+        (void)CatalogueClient::detailFrom(answer);
+        break;
+    case 3:
+        (void)CatalogueClient::foundIdFrom(answer);
+        break;
+    case 4:
+        (void)CatalogueClient::pageFrom(answer);
+        break;
+    case 5: {
+        const Result<QStringList> genres = CatalogueClient::genresFrom(answer);
+        if (genres)
+            require(response.status == 200, "genres only from a 200 answer");
+        break;
+    }
+    case 6: {
+        const Result<QList<AnimeSummary>> results = CatalogueClient::searchFrom(answer);
+        if (results)
+            require(response.status == 200, "search results only from a 200 answer");
+        break;
+    }
+    case 7: {
+        const auto offer = StartScreenModel::updateOffer(answer);
+        if (offer) {
+            require(!offer->installerUrl.isEmpty(), "an update offer names its installer", offer->installerUrl);
+            require(offer->sha256.isEmpty() || offer->sha256.size() == 64, "an offered digest is 64 digits",
+                    offer->sha256);
+        }
+        break;
+    }
+    case 8: {
+        const Result<QJsonDocument> document = HttpBody::byByteRule(response.body);
+        if (document) {
+            require(document.value().isObject() || document.value().isArray(), "a body is an object or an array");
+            decodeRecords(document.value());
+        }
+        break;
+    }
+    case 9:
+        checkStrictUtf8(response.body);
+        break;
+    case 10: {
+        // The account calls never fail: every answer is an outcome with something to show.
+        const auto call = static_cast<AccountClient::Call>(shape % 7);
+        const AccountOutcome outcome = AccountClient::outcomeOf(call, answer, QStringLiteral("reader@example.com"));
+        using FollowUp = AccountOutcome::FollowUp;
+        if (outcome.followUp == FollowUp::SaveLoginThenReplaceWithShell
+            || outcome.followUp == FollowUp::SaveLoginThenClearToShell)
+            require(outcome.succeeded && !outcome.token.isEmpty(), "a login to save has its token");
+        if (!outcome.succeeded)
+            require(!outcome.message.isEmpty(), "a refusal says why");
+        break;
+    }
+    default: {
+        const Result<QJsonDocument> document = HttpBody::byTextRule(response);
+        if (document)
+            decodeRecords(document.value());
+        break;
+    }
+    }
+    return 0;
+}

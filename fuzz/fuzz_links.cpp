@@ -1,0 +1,105 @@
+// The rules that put outside text into a request or hand a link to the desktop: genre slugs and
+// paths, the query encodings, the configured and opened URLs, and what a press on a file row does.
+#include "FuzzInput.h"
+
+#include "CatalogueClient.h"
+#include "Config.h"
+#include "platform/Launcher.h"
+#include "title/FileChoice.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace {
+
+const QString kBase = QStringLiteral("http://127.0.0.1:8080");
+
+// A genre path is exactly "/genre/<one segment>", and that segment decodes back to the slug.
+void checkGenrePath(const QString &slug)
+{
+    const auto path = CatalogueClient::genrePath(slug);
+    if (!path) {
+        require(slug.count(u'.') == slug.size(), "only empty and all-dot slugs have no path", slug);
+        return;
+    }
+    const QUrl url(kBase + *path);
+    require(url.isValid() && url.host() == u"127.0.0.1", "a genre path stays on the catalogue server", *path);
+    require(url.query().isEmpty() && url.fragment().isEmpty(), "a genre path adds no query or fragment", *path);
+    const QStringList parts = url.path(QUrl::FullyEncoded).split(u'/');
+    require(parts.size() == 3 && parts[0].isEmpty() && parts[1] == u"genre", "a genre path is one segment", *path);
+    require(QUrl::fromPercentEncoding(parts[2].toLatin1()) == QString::fromUtf8(slug.toUtf8()),
+            "a genre segment decodes to its slug", *path);
+}
+
+// A query component decodes back to what was typed and cannot end the query or start another.
+void checkQuery(const QString &text, bool plusForSpace)
+{
+    const QString component =
+            plusForSpace ? CatalogueClient::queryComponent(text) : CatalogueClient::searchComponent(text);
+    for (QChar c : component)
+        require(c.isLetterOrNumber() || QStringLiteral("-._~%+").contains(c), "a query component is encoded", component);
+    const QUrl url(kBase + QStringLiteral("/search?q=") + component);
+    require(url.query(QUrl::FullyEncoded) == QStringLiteral("q=") + component, "the URL keeps the query as sent",
+            url.toString());
+    QByteArray bytes = component.toLatin1();
+    if (plusForSpace)
+        bytes.replace('+', ' ');
+    require(QUrl::fromPercentEncoding(bytes) == QString::fromUtf8(text.toUtf8()), "a query decodes to the text", component);
+}
+
+void checkConfiguredUrl(const QString &text)
+{
+    if (!Config::checkUrl(QStringLiteral("URL"), text).isEmpty())
+        return;
+    const QUrl url(text, QUrl::StrictMode);
+    require(Launcher::isWebUrl(url), "an accepted URL is a web address", text);
+    if (url.scheme().toLower() == u"http") {
+        QHostAddress address;
+        const bool loopback = url.host().compare(u"localhost", Qt::CaseInsensitive) == 0
+                || (address.setAddress(url.host()) && address.isLoopback());
+        require(loopback, "plain http only to this computer", text);
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const std::uint8_t rule = input.choice();
+    const QString first = QString::fromUtf8(input.field());
+    const QString second = QString::fromUtf8(input.rest());
+
+    switch (rule % 6) {
+    case 0: {
+        const QString slug = CatalogueClient::genreSlug(first);
+        require(!slug.contains(u' '), "a slug has no space", slug);
+        checkGenrePath(slug);
+        break;
+    }
+    case 1:
+        checkGenrePath(first);
+        break;
+    case 2:
+        checkQuery(first, rule & 0x80);
+        break;
+    case 3:
+        checkConfiguredUrl(first);
+        break;
+    case 4: {
+        const QUrl url(first, QUrl::StrictMode);
+        if (Launcher::isWebUrl(url)) {
+            const QString scheme = url.scheme().toLower();
+            require(scheme == u"http" || scheme == u"https", "only web addresses go to the browser", first);
+        }
+        break;
+    }
+    default: {
+        const FileChoice::Press press = FileChoice::pressAction(first, second);
+        require((press == FileChoice::Press::InvalidLink) == second.isEmpty(), "only a missing link is invalid", second);
+        (void)FileChoice::canPlay(second);
+        break;
+    }
+    }
+    return 0;
+}
