@@ -335,13 +335,25 @@ private slots:
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages.first().first().toString(), TitleScreenModel::LoadFailedMessage);
         }
-        // Everything the screen shows, read from whatever came.
-        const QString shown = model.barTitle() + model.name() + model.posterUrl() + model.yearText() + model.airStatus()
-                + model.ratingText() + model.story();
-        QVERIFY(!shown.isEmpty());
-        model.genres();
-        model.related();
-        model.fileGroups();
+        // Everything the screen shows, read from whatever came; the sample as it was sent.
+        for (const QString &text : { model.barTitle(), model.posterUrl(), model.yearText(), model.airStatus(), model.ratingText() })
+            QVERIFY(text.size() < 100); // short texts stay short, whatever came in their place
+        const QStringList genres = model.genres();
+        const QVariantList related = model.related();
+        const QVariantList groups = model.fileGroups();
+        if (c.kind == Kind::Sample) {
+            QCOMPARE(model.name(), QStringLiteral("Ghost"));
+            QCOMPARE(model.story(), QStringLiteral("A long story."));
+            QCOMPARE(genres, QStringList { "Action" });
+            QCOMPARE(related.size(), 1);
+            QCOMPARE(groups.size(), 1);
+            const QVariantList seasons = groups.first().toMap().value("seasons").toList();
+            QCOMPARE(seasons.size(), 1);
+            QCOMPARE(seasons.first().toMap().value("files").toList().size(), 1);
+        } else if (expect != Expect::Value) {
+            QCOMPARE(model.name(), QString()); // nothing of a failed load is shown
+            QVERIFY(groups.isEmpty());
+        }
         for (int i = -1; i < 2; ++i) {
             model.openGenre(i);
             model.openRelated(i);
