@@ -183,9 +183,13 @@ private slots:
 
         QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
         type(w, "Title 4");
+        const qsizetype before = m_server->requests().size();
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_VERIFY(controller->property("gridShown").toBool());
-        QCOMPARE(m_server->requests().last().query, QByteArray("page=1&q=Title+4"));
+        // The filter's first page is asked for first; a slow machine may already be filling the
+        // window with the next.
+        QVERIFY(m_server->requests().size() > before);
+        QCOMPARE(m_server->requests().at(before).query, QByteArray("page=1&q=Title+4"));
         QCOMPARE(controller->property("query").toString(), QStringLiteral("Title 4"));
     }
 
