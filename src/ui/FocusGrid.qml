@@ -47,8 +47,14 @@ GridView {
         moving = true
         currentIndex = index
         const stops = stopsOf(currentItem)
-        if (stops.length > 0)
-            stops[lastStop ? stops.length - 1 : 0].forceActiveFocus(reason)
+        if (stops.length > 0) {
+            const stop = stops[lastStop ? stops.length - 1 : 0]
+            // Becoming current may already have handed the card's scope focus to this stop, with
+            // no keyboard reason and so no ring; give it again with the reason it came by.
+            if (stop.activeFocus && stop.focusReason !== reason)
+                stop.focus = false
+            stop.forceActiveFocus(reason)
+        }
         moving = false
     }
 

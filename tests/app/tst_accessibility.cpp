@@ -460,6 +460,7 @@ private slots:
         QTest::newRow("GenreScreen") << "GenreScreen" << QVariantMap { { "slug", "action" }, { "genreName", "Action" } }
                                      << QString();
         QTest::newRow("GenreListScreen") << "GenreListScreen" << QVariantMap() << QString();
+        QTest::newRow("SearchScreen") << "SearchScreen" << QVariantMap() << "Title";
     }
     void loadedBrowseScreens()
     {
