@@ -204,6 +204,7 @@ private slots:
         QCOMPARE(c->items()->count(), 11); // "Title 1" and "Title 10" to "Title 19"
         QCOMPARE(c->page(), 1);
 
+        QTRY_VERIFY(!c->isLoading()); // the fill rule may still be asking for more
         c->submitQuery("");
         QTRY_VERIFY(c->gridShown());
         QCOMPARE(lastQuery(*m_server), QByteArray("page=1"));
@@ -217,7 +218,7 @@ private slots:
     {
         CataloguePath path(*m_server, kLatest, 45);
         auto c = grid(600);
-        QTRY_VERIFY(c->gridShown());
+        QTRY_VERIFY(c->gridShown() && !c->isLoading());
         path.setHook([](int, const QString &q, Reply &reply) {
             if (q != QLatin1String("Title 2"))
                 return false;
@@ -254,7 +255,8 @@ private slots:
         QFETCH(QByteArray, query);
         CataloguePath path(*m_server, kLatest, 5);
         auto c = grid(600);
-        QTRY_VERIFY(!c->firstLoadPending());
+        // Idle first: a filter sent while the fill rule's next page loads is ignored, as it should be.
+        QTRY_VERIFY(!c->firstLoadPending() && !c->isLoading());
         c->submitQuery(text);
         QTRY_VERIFY(!c->firstLoadPending());
         QCOMPARE(lastQuery(*m_server), query);
