@@ -9,7 +9,7 @@
 //      until every page is loaded: resident memory, and the mean frame time while it scrolls.
 //      Goal: <= 1.2x each.
 //
-//   scripts/sandbox build/bench/home/bench-home
+//   scripts/sandbox build/bench/home/bench-home [--section-only]   (the fourth figure alone)
 
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
@@ -250,7 +250,9 @@ QHash<QString, double> measure(const QStringList &arguments)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     QHash<QString, double> values;
-    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+    // Scrolling a section grid of 10,000 titles to its end loads 200 pages one after another,
+    // each laid out and its posters fetched: minutes, not seconds.
+    if (!child.waitForFinished(900000) || child.exitCode() != 0) {
         std::fprintf(stderr, "bench-home: %s failed\n", qPrintable(arguments.join(' ')));
         return values;
     }
@@ -292,6 +294,21 @@ int main(int argc, char *argv[])
         const double b = measure(arguments).value(key, -1);
         return a < 0 ? b : b < 0 ? a : std::min(a, b);
     };
+    const auto section100 = measure({ "--child", "section", base + "/s100" });
+    const auto section10000 = measure({ "--child", "section", base + "/s10000" });
+    const double sectionMemory = section10000.value("rss", -1) / section100.value("rss", -1);
+    const double sectionFrame = section10000.value("frame", -1) / section100.value("frame", -1);
+    std::printf("section grid scrolled to its end, 10,000 titles against 100: memory %.1f / %.1f MiB = %.2fx, "
+                "frame while scrolling %.2f / %.2f ms = %.2fx (goal <= %.1fx each): %s\n",
+                section10000.value("rss", -1), section100.value("rss", -1), sectionMemory,
+                section10000.value("frame", -1), section100.value("frame", -1), sectionFrame, kGridGoalRatio,
+                verdict(sectionMemory > 0 && sectionFrame > 0 && sectionMemory <= kGridGoalRatio
+                        && sectionFrame <= kGridGoalRatio));
+    std::fflush(stdout);
+    // The section grid alone takes minutes; "--section-only" stops here.
+    if (args.contains(QLatin1String("--section-only")))
+        return 0;
+
     const double bare = best({ "--child", "bare" }, "rss");
     const auto home = measure({ "--child", "home", base + "/home" });
     const double homeRss = home.value("rss", -1);
@@ -300,9 +317,6 @@ int main(int argc, char *argv[])
     const double rss10000 = best({ "--child", "grid", base + "/g10000" }, "rss");
     const double build100 = best({ "--child", "grid", base + "/g100" }, "build");
     const double build10000 = best({ "--child", "grid", base + "/g10000" }, "build");
-
-    const auto section100 = measure({ "--child", "section", base + "/s100" });
-    const auto section10000 = measure({ "--child", "section", base + "/s10000" });
 
     const double above = homeRss - bare;
     std::printf("home page (20 x 40, posters loaded): %.1f MiB resident, bare window %.1f MiB: %.1f MiB above "
@@ -316,13 +330,5 @@ int main(int argc, char *argv[])
                 "(goal <= %.1fx each): %s\n",
                 rss10000, rss100, memoryRatio, build10000, build100, buildRatio, kGridGoalRatio,
                 verdict(memoryRatio <= kGridGoalRatio && buildRatio <= kGridGoalRatio));
-    const double sectionMemory = section10000.value("rss", -1) / section100.value("rss", -1);
-    const double sectionFrame = section10000.value("frame", -1) / section100.value("frame", -1);
-    std::printf("section grid scrolled to its end, 10,000 titles against 100: memory %.1f / %.1f MiB = %.2fx, "
-                "frame while scrolling %.2f / %.2f ms = %.2fx (goal <= %.1fx each): %s\n",
-                section10000.value("rss", -1), section100.value("rss", -1), sectionMemory,
-                section10000.value("frame", -1), section100.value("frame", -1), sectionFrame, kGridGoalRatio,
-                verdict(sectionMemory > 0 && sectionFrame > 0 && sectionMemory <= kGridGoalRatio
-                        && sectionFrame <= kGridGoalRatio));
     return 0;
 }
