@@ -281,6 +281,14 @@ bool refusedAsBomb(const Case &c)
 
 void addRows(const Sample &sample)
 {
+    addRows(nullptr, { { QString(), sample } });
+}
+
+void addRows(const char *variantColumn, const QList<std::pair<QString, Sample>> &samples,
+             const std::function<bool(const Case &)> &keep)
+{
+    if (variantColumn)
+        QTest::addColumn<QString>(variantColumn);
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<Transport>("transport");
     QTest::addColumn<QString>("path");
@@ -289,10 +297,19 @@ void addRows(const Sample &sample)
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("contentEncoding");
     QTest::addColumn<QByteArray>("body");
-    for (const Case &c : casesFor(sample)) {
-        const QString name = c.path.isEmpty() ? c.change : c.path + u' ' + c.change;
-        QTest::newRow(qPrintable(name)) << c.kind << c.transport << c.path << c.change << c.status << c.contentType
-                                        << c.contentEncoding << c.body;
+    for (const auto &[variant, sample] : samples) {
+        for (const Case &c : casesFor(sample)) {
+            if (keep && !keep(c))
+                continue;
+            QString name = c.path.isEmpty() ? c.change : c.path + u' ' + c.change;
+            if (variantColumn)
+                name = variant + u' ' + name;
+            QTestData &row = QTest::newRow(qPrintable(name));
+            if (variantColumn)
+                row << variant;
+            row << c.kind << c.transport << c.path << c.change << c.status << c.contentType << c.contentEncoding
+                << c.body;
+        }
     }
 }
 

@@ -92,6 +92,10 @@ inline bool racyCutOff(const Case &c)
 
 // Adds the columns and one row per case, named "<what> <path>" so a failure says which.
 void addRows(const Sample &sample);
+// One table for several samples: a leading column `variantColumn` holds each sample's name, which
+// also begins its rows' names; `keep` (optional) picks the cases the table takes.
+void addRows(const char *variantColumn, const QList<std::pair<QString, Sample>> &samples,
+             const std::function<bool(const Case &)> &keep = {});
 // The current row's case (inside a test function fed by addRows).
 Case fetchCase();
 

@@ -163,24 +163,10 @@ class TestHostileAccount : public QObject
     // `keep` (optional) picks the cases a table takes.
     void addOperationRows(const QStringList &names, const std::function<bool(const Case &)> &keep = {})
     {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<Transport>("transport");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("contentType");
-        QTest::addColumn<QByteArray>("contentEncoding");
-        QTest::addColumn<QByteArray>("body");
-        for (const QString &name : names) {
-            for (const Case &c : Hostile::casesFor(operations().value(name).sample)) {
-                if (keep && !keep(c))
-                    continue;
-                const QString row = name + u' ' + (c.path.isEmpty() ? c.change : c.path + u' ' + c.change);
-                QTest::newRow(qPrintable(row)) << name << c.kind << c.transport << c.path << c.change << c.status
-                                               << c.contentType << c.contentEncoding << c.body;
-            }
-        }
+        QList<std::pair<QString, Hostile::Sample>> samples;
+        for (const QString &name : names)
+            samples.append({ name, operations().value(name).sample });
+        Hostile::addRows("operation", samples, keep);
     }
 
     // Runs the operation against the case; a trickle runs into the 15-second deadline.

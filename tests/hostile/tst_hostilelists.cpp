@@ -123,22 +123,7 @@ class TestHostileLists : public QObject
     // The cases of each sample, with the sample's name in the "variant" column.
     void addRowsWith(const QList<std::pair<QString, Hostile::Sample>> &samples)
     {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<Transport>("transport");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("contentType");
-        QTest::addColumn<QByteArray>("contentEncoding");
-        QTest::addColumn<QByteArray>("body");
-        for (const auto &[name, sample] : samples) {
-            for (const Case &c : Hostile::casesFor(sample)) {
-                const QString row = name + u' ' + (c.path.isEmpty() ? c.change : c.path + u' ' + c.change);
-                QTest::newRow(qPrintable(row)) << name << c.kind << c.transport << c.path << c.change << c.status
-                                               << c.contentType << c.contentEncoding << c.body;
-            }
-        }
+        Hostile::addRows("variant", samples);
     }
 
 private slots:
