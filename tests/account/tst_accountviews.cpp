@@ -39,36 +39,6 @@ QString nameOf(QQuickItem *item)
     return node ? node->text(QAccessible::Name) : QString();
 }
 
-bool shows(QQmlApplicationEngine &engine, const char *view)
-{
-    QQuickItem *screen = currentScreen(engine);
-    return screen && QByteArray(screen->metaObject()->className()).startsWith(view);
-}
-
-// The text input of the OutlinedTextField named `objectName` under `scope`.
-QQuickItem *input(QQuickItem *scope, const char *objectName)
-{
-    QQuickItem *field = findItem(scope, QString::fromLatin1(objectName));
-    return field ? field->property("input").value<QQuickItem *>() : nullptr;
-}
-
-// Types `text` (plain ASCII) key by key, as a keyboard does.
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
-// Focuses `field` as a click would and types `text` into it.
-void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
-{
-    QVERIFY(field);
-    field->forceActiveFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(field->hasActiveFocus());
-    typeText(window, text);
-    QCOMPARE(field->property("text").toString(), text);
-}
-
 }
 
 class TestAccountViews : public QObject
@@ -109,7 +79,7 @@ private slots:
         auto *registration = findItem(currentScreen(*engine), "registrationForm");
         QVERIFY(login && registration);
         QVERIFY(login->mapToScene({}).x() > registration->mapToScene({}).x());
-        QTRY_COMPARE(w->activeFocusItem(), input(login, "identifierField"));
+        QTRY_COMPARE(w->activeFocusItem(), fieldInput(login, "identifierField"));
 
         const QStringList expected = { "رمز عبور",   "نمایش رمز عبور", "ورود",         "فراموشی رمز عبور؟",
                                        "ایمیل",      "نام کاربری",     "رمز عبور",     "نمایش رمز عبور",
@@ -133,20 +103,20 @@ private slots:
         QQuickItem *login = findItem(currentScreen(*engine), "loginForm");
         QQuickItem *registration = findItem(currentScreen(*engine), "registrationForm");
 
-        typeInto(w, input(login, "identifierField"), "reader");
+        typeInto(w, fieldInput(login, "identifierField"), "reader");
         QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(w->activeFocusItem(), input(login, "passwordField"));
+        QCOMPARE(w->activeFocusItem(), fieldInput(login, "passwordField"));
         typeText(w, "secret");
         QTest::keyClick(w, Qt::Key_Return);
         QTest::qWait(200);
         QCOMPARE(m_server->requestCount(), 0);
 
-        typeInto(w, input(registration, "emailField"), kEmail);
+        typeInto(w, fieldInput(registration, "emailField"), kEmail);
         QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(w->activeFocusItem(), input(registration, "usernameField"));
+        QCOMPARE(w->activeFocusItem(), fieldInput(registration, "usernameField"));
         typeText(w, "reader");
         QTest::keyClick(w, Qt::Key_Enter);
-        QCOMPARE(w->activeFocusItem(), input(registration, "passwordField"));
+        QCOMPARE(w->activeFocusItem(), fieldInput(registration, "passwordField"));
         typeText(w, "secret");
         QTest::keyClick(w, Qt::Key_Return);
         QVERIFY(m_server->waitForRequests(1));
@@ -162,12 +132,12 @@ private slots:
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         QQuickItem *registration = findItem(currentScreen(*engine), "registrationForm");
-        typeInto(w, input(registration, "emailField"), kEmail);
+        typeInto(w, fieldInput(registration, "emailField"), kEmail);
         QVERIFY(pressAccessible(w, "ثبت نام"));
         QTRY_VERIFY(findAccessible(w, "نام کاربری باید حداقل 3 حرف باشد."));
         QVERIFY(findAccessible(w, "رمز عبور باید حداقل 6 حرف باشد."));
         QVERIFY(!findAccessible(w, "لطفا یک ایمیل معتبر وارد کنید."));
-        QQuickItem *username = input(registration, "usernameField");
+        QQuickItem *username = fieldInput(registration, "usernameField");
         QCOMPARE(w->activeFocusItem(), username);
         QCOMPARE(QAccessible::queryAccessibleInterface(username)->text(QAccessible::Description),
                  QStringLiteral("نام کاربری باید حداقل 3 حرف باشد."));
@@ -180,7 +150,7 @@ private slots:
         auto engine = loadRoot(Screens::welcome());
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
-        QQuickItem *password = input(findItem(currentScreen(*engine), "loginForm"), "passwordField");
+        QQuickItem *password = fieldInput(findItem(currentScreen(*engine), "loginForm"), "passwordField");
         typeInto(w, password, "hunter22");
         QVERIFY(!password->property("displayText").toString().contains("hunter22"));
         QVERIFY(QAccessible::queryAccessibleInterface(password)->state().passwordEdit);
@@ -206,7 +176,7 @@ private slots:
         QVERIFY(resend);
         QVERIFY(!qobject_cast<QQuickItem *>(resend->object())->isEnabled());
 
-        QQuickItem *code = input(w->contentItem(), "codeField");
+        QQuickItem *code = fieldInput(w->contentItem(), "codeField");
         QTRY_COMPARE(w->activeFocusItem(), code);
         QGuiApplication::clipboard()->setText(QStringLiteral("482913"));
         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
@@ -273,14 +243,14 @@ private slots:
         auto form = [&](const char *name) { return findItem(currentScreen(*engine), QString::fromLatin1(name)); };
 
         // Register, and verify with the code the catalogue mailed.
-        typeInto(w, input(form("registrationForm"), "emailField"), email);
-        typeInto(w, input(form("registrationForm"), "usernameField"), "newreader");
-        typeInto(w, input(form("registrationForm"), "passwordField"), "first-pass");
+        typeInto(w, fieldInput(form("registrationForm"), "emailField"), email);
+        typeInto(w, fieldInput(form("registrationForm"), "usernameField"), "newreader");
+        typeInto(w, fieldInput(form("registrationForm"), "passwordField"), "first-pass");
         QVERIFY(pressAccessible(w, "ثبت نام"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "EmailVerificationScreen"), kSlow);
         const std::optional<QString> code = catalogue.verificationCode(email);
         QVERIFY(code);
-        typeInto(w, input(currentScreen(*engine), "codeField"), *code);
+        typeInto(w, fieldInput(currentScreen(*engine), "codeField"), *code);
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
         QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
@@ -299,8 +269,8 @@ private slots:
         QVERIFY(!m_program->session().hasToken());
 
         // Log in again with the user name.
-        typeInto(w, input(form("loginForm"), "identifierField"), "newreader");
-        typeInto(w, input(form("loginForm"), "passwordField"), "first-pass");
+        typeInto(w, fieldInput(form("loginForm"), "identifierField"), "newreader");
+        typeInto(w, fieldInput(form("loginForm"), "passwordField"), "first-pass");
         QVERIFY(pressAccessible(w, "ورود"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
         QCOMPARE(m_program->session().email().value_or(QString()), QStringLiteral("newreader"));
@@ -330,8 +300,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "WelcomeScreen"), kSlow);
         QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
 
-        typeInto(w, input(form("loginForm"), "identifierField"), email);
-        typeInto(w, input(form("loginForm"), "passwordField"), "second-pass");
+        typeInto(w, fieldInput(form("loginForm"), "identifierField"), email);
+        typeInto(w, fieldInput(form("loginForm"), "passwordField"), "second-pass");
         QVERIFY(pressAccessible(w, "ورود"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
         QVERIFY(m_program->session().isLoggedIn());

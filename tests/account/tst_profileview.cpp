@@ -35,12 +35,6 @@ QString nameOf(QQuickItem *item)
     return node ? node->text(QAccessible::Name) : QString();
 }
 
-bool shows(QQmlApplicationEngine &engine, const char *view)
-{
-    QQuickItem *screen = currentScreen(engine);
-    return screen && QByteArray(screen->metaObject()->className()).startsWith(view);
-}
-
 }
 
 class TestProfileView : public QObject

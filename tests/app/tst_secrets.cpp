@@ -43,28 +43,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     s_previousHandler(type, context, message);
 }
 
-bool shows(QQmlApplicationEngine &engine, const char *view)
-{
-    QQuickItem *screen = currentScreen(engine);
-    return screen && QByteArray(screen->metaObject()->className()).startsWith(view);
-}
-
-QQuickItem *input(QQuickItem *scope, const char *objectName)
-{
-    QQuickItem *field = findItem(scope, QString::fromLatin1(objectName));
-    return field ? field->property("input").value<QQuickItem *>() : nullptr;
-}
-
-void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
-{
-    QVERIFY(field);
-    field->forceActiveFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(field->hasActiveFocus());
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-    QCOMPARE(field->property("text").toString(), text);
-}
-
 // A secret and what it is; a report names the kind, never the secret.
 struct Secret
 {
@@ -143,15 +121,15 @@ private slots:
             auto form = [&](const char *name) { return findItem(currentScreen(*engine), QString::fromLatin1(name)); };
 
             // Register, and verify with the code the catalogue mailed.
-            typeInto(w, input(form("registrationForm"), "emailField"), kEmail);
-            typeInto(w, input(form("registrationForm"), "usernameField"), kUserName);
-            typeInto(w, input(form("registrationForm"), "passwordField"), kPassword);
+            typeInto(w, fieldInput(form("registrationForm"), "emailField"), kEmail);
+            typeInto(w, fieldInput(form("registrationForm"), "usernameField"), kUserName);
+            typeInto(w, fieldInput(form("registrationForm"), "passwordField"), kPassword);
             QVERIFY(pressAccessible(w, "ثبت نام"));
             QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "EmailVerificationScreen"), kSlow);
             const std::optional<QString> code = catalogue.verificationCode(kEmail);
             QVERIFY(code);
             secrets.append({ QStringLiteral("the verification code"), *code });
-            typeInto(w, input(currentScreen(*engine), "codeField"), *code);
+            typeInto(w, fieldInput(currentScreen(*engine), "codeField"), *code);
             QTest::keyClick(w, Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
             QVERIFY(program->session().token());
@@ -165,8 +143,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "بله"), kSlow);
             QVERIFY(pressAccessible(w, "بله"));
             QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "WelcomeScreen"), kSlow);
-            typeInto(w, input(form("loginForm"), "identifierField"), kEmail);
-            typeInto(w, input(form("loginForm"), "passwordField"), kPassword);
+            typeInto(w, fieldInput(form("loginForm"), "identifierField"), kEmail);
+            typeInto(w, fieldInput(form("loginForm"), "passwordField"), kPassword);
             QVERIFY(pressAccessible(w, "ورود"));
             QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "MainShell"), kSlow);
             QVERIFY(program->session().token());

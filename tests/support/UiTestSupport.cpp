@@ -222,4 +222,31 @@ bool pressAccessible(QWindow *window, const QString &name)
     return true;
 }
 
+bool shows(QQmlApplicationEngine &engine, const char *view)
+{
+    QQuickItem *screen = currentScreen(engine);
+    return screen && QByteArray(screen->metaObject()->className()).startsWith(view);
+}
+
+QQuickItem *fieldInput(QQuickItem *scope, const char *objectName)
+{
+    QQuickItem *field = findItem(scope, QString::fromLatin1(objectName));
+    return field ? field->property("input").value<QQuickItem *>() : nullptr;
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    QVERIFY(field);
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(window, text);
+    QCOMPARE(field->property("text").toString(), text);
+}
+
 }

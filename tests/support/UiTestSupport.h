@@ -48,6 +48,15 @@ QQuickItem *findItem(QQuickItem *scope, const QString &objectName);
 // Every visual item called `objectName` under `scope`, in tree order.
 QList<QQuickItem *> findItems(QQuickItem *scope, const QString &objectName);
 
+// Whether the screen on top is the view `view` (by its QML type's name).
+bool shows(QQmlApplicationEngine &engine, const char *view);
+// The text input of the OutlinedTextField called `objectName` under `scope`, or nullptr.
+QQuickItem *fieldInput(QQuickItem *scope, const char *objectName);
+// Types `text` (plain ASCII) key by key, as a keyboard does.
+void typeText(QWindow *window, const QString &text);
+// Focuses `field` as a click would and types `text` into it.
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text);
+
 // The accessible object named `name` under `window`, or nullptr.
 QAccessibleInterface *findAccessible(QWindow *window, const QString &name);
 QStringList accessibleNames(QWindow *window);
