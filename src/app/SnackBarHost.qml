@@ -6,7 +6,7 @@ Rectangle {
     id: bar
     objectName: "snackBar"
 
-    readonly property bool ownerGone: SnackBars.showing && !SnackBars.ownerShown(SnackBars.currentOwner)
+    readonly property bool ownerGone: SnackBars.showing && !SnackBars.currentOwnerShown()
 
     visible: SnackBars.showing
     anchors.horizontalCenter: parent.horizontalCenter
@@ -37,12 +37,19 @@ Rectangle {
         Accessible.ignored: true // the bar is announced as an alert with this very text
     }
 
+    // Started afresh for every message put on show. A bound `running` would not do: the timer
+    // stops itself when it fires, and while the next queued message keeps `showing` true the
+    // binding is never evaluated again, so that message would stay for ever.
     Timer {
+        id: timer
+        objectName: "snackBarTimer"
         interval: Theme.messageDuration
-        running: SnackBars.showing
-        // Restarted for each message, since the text changes between them.
-        property string shownText: SnackBars.currentText
-        onShownTextChanged: if (running) restart()
         onTriggered: SnackBars.next()
     }
+    Connections {
+        target: SnackBars
+        function onShownCountChanged() { timer.restart() }
+        function onShowingChanged() { if (!SnackBars.showing) timer.stop() }
+    }
+    Component.onCompleted: if (SnackBars.showing) timer.restart()
 }

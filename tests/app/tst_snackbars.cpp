@@ -1,7 +1,9 @@
 #include "Navigation.h"
 #include "UiTestSupport.h"
 
+#include <QPointer>
 #include <QQmlComponent>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace UiTestSupport;
@@ -69,6 +71,58 @@ private slots:
         // A message without an owner belongs to the whole window and always shows.
         show("برای همه", nullptr);
         QCOMPARE(shown(), QString("برای همه"));
+        QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
+    }
+
+    // Each message goes after its own four seconds on the host's real timer, also when the next
+    // one is already waiting and when it repeats the previous text.
+    void eachMessageTimesOutInTurn_data()
+    {
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("two") << QStringList { "به لیست تماشا اضافه شد", "خطا در بروزرسانی لیست تماشا" };
+        QTest::newRow("three") << QStringList { "یک", "دو", "سه" };
+        QTest::newRow("same text twice") << QStringList { "تکرار", "تکرار" };
+    }
+    void eachMessageTimesOutInTurn()
+    {
+        QFETCH(QStringList, messages);
+        QQuickItem *screen = currentScreen(*m_engine);
+        QObject *timer = findItem(window(*m_engine)->contentItem(), "snackBar")->findChild<QObject *>("snackBarTimer");
+        QVERIFY(timer);
+        QSignalSpy fired(timer, SIGNAL(triggered()));
+        for (const QString &text : messages)
+            show(text, screen);
+        for (int i = 0; i < messages.size(); ++i) {
+            QCOMPARE(shown(), messages.at(i));
+            QVERIFY(timer->property("running").toBool());
+            // Well within two message durations: a message that never times out fails here.
+            QTRY_COMPARE_WITH_TIMEOUT(fired.count(), i + 1, 9000);
+        }
+        QCOMPARE(shown(), QString());
+        QVERIFY(!timer->property("running").toBool());
+        // A message after a quiet spell is timed too.
+        show("دوباره", screen);
+        QVERIFY(timer->property("running").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QString(), 9000);
+    }
+
+    // A screen destroyed by a stack clear takes its messages with it: the one on show and the
+    // ones waiting. A message given no owner is not mistaken for one whose owner is gone.
+    void droppedWhenTheirScreenIsDestroyed()
+    {
+        WarningCollector collector;
+        QPointer<QQuickItem> welcome = currentScreen(*m_engine);
+        QObject *timer = findItem(window(*m_engine)->contentItem(), "snackBar")->findChild<QObject *>("snackBarTimer");
+        QVERIFY(timer);
+        QSignalSpy fired(timer, SIGNAL(triggered()));
+        show("روی خوش‌آمد", welcome);
+        show("در صف خوش‌آمد", welcome);
+        show("برای همه", nullptr);
+        QCOMPARE(shown(), QString("روی خوش‌آمد"));
+        Navigation::instance()->clear(Screens::settings());
+        QTRY_VERIFY(!welcome);
+        QTRY_COMPARE(shown(), QString("برای همه"));
+        QCOMPARE(fired.count(), 0); // dropped when its screen went, not when its time ran out
         QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
     }
 };
