@@ -36,9 +36,28 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.modalScrim }
     background: Item { }
 
-    onOpened: Dialogs.openCount++
+    // Counted while open, whether it ends by closing or by being destroyed with its host (a stack
+    // cleared under it): a count left behind would keep Esc and Alt+Left off for the rest of the run.
+    property bool _counted: false
+    function _uncount() {
+        if (_counted) {
+            _counted = false
+            Dialogs.openCount--
+        }
+    }
+    onOpened: {
+        if (!_counted) {
+            _counted = true
+            Dialogs.openCount++
+        }
+        // The first button takes the keyboard, so a screen reader reads it and Enter answers.
+        const first = buttonRow.itemAt(0)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Component.onDestruction: _uncount()
     onClosed: {
-        Dialogs.openCount--
+        _uncount()
         const value = _value
         _value = undefined
         finished(value)
@@ -119,6 +138,7 @@ Popup {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 Repeater {
+                    id: buttonRow
                     model: dialog.buttons
                     TextButton {
                         required property var modelData
