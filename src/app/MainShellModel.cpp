@@ -27,8 +27,13 @@ void MainShellModel::reportNearestPage(int index)
 {
     if (index < 0 || index >= pageCount() || index == m_nearestPage)
         return;
-    m_nearestPage = index;
-    setSelectedIndex(index);
+    // A slow frame can carry the pages past more than one half-way point at once; every page
+    // passed is still highlighted in turn.
+    const int step = index > m_nearestPage ? 1 : -1;
+    while (m_nearestPage != index) {
+        m_nearestPage += step;
+        setSelectedIndex(m_nearestPage);
+    }
 }
 
 void MainShellModel::verifySession()

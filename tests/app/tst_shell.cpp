@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
+#include "Durations.h"
 #include "MainShellModel.h"
+#include "Navigation.h"
 #include "SecureStore.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -15,6 +17,23 @@ using namespace UiTestSupport;
 class TestShell : public QObject
 {
     Q_OBJECT
+
+    static QString focusedName(QQuickWindow *w)
+    {
+        QAccessibleInterface *node = w->activeFocusItem() ? QAccessible::queryAccessibleInterface(w->activeFocusItem()) : nullptr;
+        return node ? node->text(QAccessible::Name) : QString();
+    }
+
+    // The page slots of the shell's page view, by rail index.
+    static QMap<int, QQuickItem *> pageSlots(QQuickItem *pages)
+    {
+        QMap<int, QQuickItem *> byIndex;
+        auto *content = pages->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems())
+            if (child->property("pageIndex").isValid())
+                byIndex.insert(child->property("pageIndex").toInt(), child);
+        return byIndex;
+    }
 
     static MainShellModel *shellModel(QQmlApplicationEngine &engine)
     {
@@ -81,6 +100,33 @@ private slots:
         QCOMPARE(seen, highlights);
     }
 
+    // A slow frame may carry the pages past several half-way points at once: each page passed is
+    // still highlighted, in order.
+    void highlightStepsThroughSkippedPages_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QList<int>>("reported");
+        QTest::addColumn<QList<int>>("highlights");
+        QTest::newRow("one frame to genres") << 0 << QList<int> { 0 } << QList<int> { 0, 1, 0 };
+        QTest::newRow("one frame to profile") << 4 << QList<int> { 4 } << QList<int> { 4, 3, 4 };
+        QTest::newRow("frame by frame") << 0 << QList<int> { 1, 0 } << QList<int> { 0, 1, 0 };
+        QTest::newRow("swipe back and forth") << -1 << QList<int> { 1, 3 } << QList<int> { 1, 2, 3 };
+    }
+    void highlightStepsThroughSkippedPages()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QList<int>, reported);
+        QFETCH(QList<int>, highlights);
+        MainShellModel model;
+        QList<int> seen;
+        connect(&model, &MainShellModel::selectedIndexChanged, this, [&] { seen.append(model.selectedIndex()); });
+        if (chosen >= 0)
+            model.choose(chosen);
+        for (int page : reported)
+            model.reportNearestPage(page);
+        QCOMPARE(seen, highlights);
+    }
+
     void backAsksBeforeLeaving_data()
     {
         QTest::addColumn<QString>("screen");
@@ -88,6 +134,8 @@ private slots:
         QTest::addColumn<QString>("answer");  // "خیر", "بله", or "outside"
         QTest::addColumn<bool>("quits");
         QTest::newRow("shell esc no") << "MainShell" << "esc" << "خیر" << false;
+        QTest::newRow("shell esc enter") << "MainShell" << "esc" << "enter" << false;
+        QTest::newRow("welcome esc space") << "WelcomeScreen" << "esc" << "space" << false;
         QTest::newRow("shell esc yes") << "MainShell" << "esc" << "بله" << true;
         QTest::newRow("shell alt+left outside") << "MainShell" << "altleft" << "outside" << false;
         QTest::newRow("shell mouse back yes") << "MainShell" << "mouse" << "بله" << true;
@@ -115,7 +163,11 @@ private slots:
         QTRY_VERIFY(findAccessible(w, "خروج از برنامه"));
         QCOMPARE(findAccessible(w, "خروج از برنامه")->text(QAccessible::Description),
                  QString("آیا مطمئن هستید که می‌خواهید خارج شوید؟"));
-        if (answer == "outside")
+        // The keyboard lands on the first button, "خیر", not on the dialog's frame.
+        QTRY_COMPARE(focusedName(w), QString("خیر"));
+        if (answer == "enter" || answer == "space")
+            QTest::keyClick(w, answer == "enter" ? Qt::Key_Return : Qt::Key_Space);
+        else if (answer == "outside")
             QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
         else
             QVERIFY(pressAccessible(w, answer));
@@ -185,6 +237,122 @@ private slots:
         QVERIFY(!findAccessible(w, "خطا در احراز هویت"));
         const auto stored = TestSupport::await(SecureStore::read("user_token"));
         QVERIFY(stored.ok() && !stored.value().has_value());
+    }
+
+    // An exit question destroyed with the shell while it is open (the invalid-session dialog
+    // cleared the stack under it) leaves back navigation working on the next screen.
+    void dialogDestroyedWhileOpenLeavesBackWorking()
+    {
+        TestHttpServer server;
+        TestHttpServer::Reply refused = TestHttpServer::Reply::json(401, R"({"message":"no"})");
+        refused.hold = true;
+        server.reply("GET", "/auth/me", refused);
+        TestSupport::ProgramFixture program(server.baseUrl());
+        QVERIFY(TestSupport::await(program.session().saveLogin("demo", "secret-token")).ok());
+        auto engine = loadRoot(Screens::mainShell());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(findAccessible(w, "خروج از برنامه"));
+        QTRY_VERIFY(server.heldCount() > 0);
+        server.releaseHeld();
+        QTRY_VERIFY(findAccessible(w, "خطا در احراز هویت"));
+        QVERIFY(pressAccessible(w, "تایید"));
+        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QTRY_VERIFY(!findAccessible(w, "خروج از برنامه"));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(findAccessible(w, "خروج از برنامه"));
+    }
+
+    // A failed session check found while another screen covers the shell is not lost: the dialog
+    // opens once the shell is shown again.
+    void invalidSessionWaitsForTheShell()
+    {
+        TestHttpServer server;
+        TestHttpServer::Reply refused = TestHttpServer::Reply::json(401, R"({"message":"no"})");
+        refused.hold = true;
+        server.reply("GET", "/auth/me", refused);
+        TestSupport::ProgramFixture program(server.baseUrl());
+        QVERIFY(TestSupport::await(program.session().saveLogin("demo", "secret-token")).ok());
+        auto engine = loadRoot(Screens::mainShell());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *shell = currentScreen(*engine);
+        MainShellModel *model = shellModel(*engine);
+        QSignalSpy invalid(model, &MainShellModel::sessionInvalid);
+        Navigation::instance()->push(Screens::settings());
+        QTRY_VERIFY(shows(*engine, "SettingsScreen"));
+        QTRY_VERIFY(!shell->isVisible()); // the push has finished covering the shell
+        QTRY_VERIFY(server.heldCount() > 0);
+        server.releaseHeld();
+        QTRY_COMPARE(invalid.count(), 1);
+        QVERIFY(!findAccessible(w, "خطا در احراز هویت"));
+        Navigation::instance()->pop();
+        QTRY_VERIFY(findAccessible(w, "خطا در احراز هویت"));
+        QVERIFY(pressAccessible(w, "تایید"));
+        QTRY_VERIFY(shows(*engine, "WelcomeScreen"));
+        QVERIFY(!program.session().isLoggedIn());
+    }
+
+    // At rest only the shown page is there: the others are out of the Tab chain and hidden from
+    // screen readers, and come back when chosen.
+    void onlyTheShownPageIsThere()
+    {
+        auto engine = loadRoot(Screens::mainShell());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        auto *pages = currentScreen(*engine)->property("pageView").value<QQuickItem *>();
+        const QMap<int, QQuickItem *> byIndex = pageSlots(pages);
+        QCOMPARE(byIndex.size(), 5);
+        const auto onlyShown = [&](int shown) {
+            for (auto it = byIndex.begin(); it != byIndex.end(); ++it)
+                if (it.value()->isVisible() != (it.key() == shown))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(onlyShown(2));
+        QVERIFY(pressAccessible(w, "ژانرها"));
+        QTRY_VERIFY(onlyShown(0));
+        // Tab never lands inside a page that is not shown.
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            QQuickItem *focused = w->activeFocusItem();
+            QVERIFY(focused);
+            for (auto it = byIndex.begin(); it != byIndex.end(); ++it)
+                if (it.key() != 0)
+                    QVERIFY2(!it.value()->isAncestorOf(focused), qPrintable(focusedName(w)));
+        }
+    }
+
+    // A mouse drag over the pages moves nothing; a finger's swipe slides to the next page.
+    void onlyTouchSwipesThePages()
+    {
+        auto engine = loadRoot(Screens::mainShell());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        MainShellModel *model = shellModel(*engine);
+        auto *pages = currentScreen(*engine)->property("pageView").value<QQuickItem *>();
+        QTRY_VERIFY(pages->width() > 0);
+        const qreal restX = pages->property("contentX").toReal();
+        const QPoint from = pages->mapToScene(QPointF(pages->width() * 0.8, pages->height() * 0.75)).toPoint();
+        const QPoint to = from - QPoint(int(pages->width() * 0.6), 0);
+
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(w, from + (to - from) * step / 10);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QTest::qWait(Durations::PageSlide + 200); // nothing is expected to move
+        QCOMPARE(pages->property("contentX").toReal(), restX);
+        QCOMPARE(model->selectedIndex(), 2);
+
+        QPointingDevice *finger = QTest::createTouchDevice();
+        QTest::touchEvent(w, finger).press(0, from, w);
+        for (int step = 1; step <= 10; ++step)
+            QTest::touchEvent(w, finger).move(0, from + (to - from) * step / 10, w);
+        QTest::touchEvent(w, finger).release(0, to, w);
+        // Right to left, the search page lies to the right of home: a swipe to the left brings it in.
+        QTRY_COMPARE(model->selectedIndex(), 1);
+        QTRY_COMPARE(pages->property("contentX").toReal(), restX + pages->width());
     }
 
     void welcomeBandIsCentredAndAtMost1000Wide_data()
