@@ -68,7 +68,7 @@ FormPane {
     Item { width: 1; height: 32 }
     SubmitButton {
         width: parent.width
-        text: "ثبت نام"
+        text: "ثبت‌نام"
         iconName: "person_add"
         busy: form.busy
         onClicked: pane.submit()

@@ -10,7 +10,7 @@ class RegistrationFormModel : public AccountFormModel
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY fieldsChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
-    // Validation messages from the last press of "ثبت نام"; empty when the field passed.
+    // Validation messages from the last press of "ثبت‌نام"; empty when the field passed.
     Q_PROPERTY(QString emailError READ emailError NOTIFY errorsChanged)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY errorsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
@@ -31,7 +31,7 @@ public:
     void setUsername(const QString &username);
     void setPassword(const QString &password);
 
-    // "ثبت نام": validates the three fields together and registers when all pass. False when a
+    // "ثبت‌نام": validates the three fields together and registers when all pass. False when a
     // field failed.
     Q_INVOKABLE bool submit();
 

@@ -309,7 +309,7 @@ private slots:
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QString>("message");
         QTest::newRow("201") << 201 << true << kRegistered;
-        QTest::newRow("200 is a refusal") << 200 << false << QStringLiteral("ثبت نام با مشکل مواجه شد.");
+        QTest::newRow("200 is a refusal") << 200 << false << QStringLiteral("ثبت‌نام با مشکل مواجه شد.");
     }
     void registrationOpensVerification()
     {

@@ -83,7 +83,7 @@ private slots:
 
         const QStringList expected = { "رمز عبور",   "نمایش رمز عبور", "ورود",         "فراموشی رمز عبور؟",
                                        "ایمیل",      "نام کاربری",     "رمز عبور",     "نمایش رمز عبور",
-                                       "ثبت نام",    "ایمیل یا نام کاربری" };
+                                       "ثبت‌نام",    "ایمیل یا نام کاربری" };
         QStringList visited;
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QTest::keyClick(w, Qt::Key_Tab);
@@ -133,7 +133,7 @@ private slots:
         QQuickWindow *w = window(*engine);
         QQuickItem *registration = findItem(currentScreen(*engine), "registrationForm");
         typeInto(w, fieldInput(registration, "emailField"), kEmail);
-        QVERIFY(pressAccessible(w, "ثبت نام"));
+        QVERIFY(pressAccessible(w, "ثبت‌نام"));
         QTRY_VERIFY(findAccessible(w, "نام کاربری باید حداقل 3 حرف باشد."));
         QVERIFY(findAccessible(w, "رمز عبور باید حداقل 6 حرف باشد."));
         QVERIFY(!findAccessible(w, "لطفا یک ایمیل معتبر وارد کنید."));
@@ -246,7 +246,7 @@ private slots:
         typeInto(w, fieldInput(form("registrationForm"), "emailField"), email);
         typeInto(w, fieldInput(form("registrationForm"), "usernameField"), "newreader");
         typeInto(w, fieldInput(form("registrationForm"), "passwordField"), "first-pass");
-        QVERIFY(pressAccessible(w, "ثبت نام"));
+        QVERIFY(pressAccessible(w, "ثبت‌نام"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "EmailVerificationScreen"), kSlow);
         const std::optional<QString> code = catalogue.verificationCode(email);
         QVERIFY(code);

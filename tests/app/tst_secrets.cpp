@@ -124,7 +124,7 @@ private slots:
             typeInto(w, fieldInput(form("registrationForm"), "emailField"), kEmail);
             typeInto(w, fieldInput(form("registrationForm"), "usernameField"), kUserName);
             typeInto(w, fieldInput(form("registrationForm"), "passwordField"), kPassword);
-            QVERIFY(pressAccessible(w, "ثبت نام"));
+            QVERIFY(pressAccessible(w, "ثبت‌نام"));
             QTRY_VERIFY_WITH_TIMEOUT(shows(*engine, "EmailVerificationScreen"), kSlow);
             const std::optional<QString> code = catalogue.verificationCode(kEmail);
             QVERIFY(code);
