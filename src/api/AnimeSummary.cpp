@@ -15,11 +15,6 @@ Failure wrongType(const QString &member, const char *expected, const QJsonValue 
                                      .arg(member, QLatin1String(expected), HttpBody::jsonTypeName(found)));
 }
 
-bool absent(const QJsonValue &value)
-{
-    return value.isUndefined();
-}
-
 bool absentOrNull(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
@@ -49,14 +44,14 @@ Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
     AnimeSummary summary;
 
     const QJsonValue id = object.value(QStringLiteral("id"));
-    if (!absent(id)) {
+    if (!absentOrNull(id)) {
         const auto integer = integerId(id);
         if (!integer)
             return wrongType(QStringLiteral("id"), "an integer", id);
         summary.id = *integer;
     }
 
-    // Strings when present; null is not a string.
+    // Strings when present; null stands for a member the server left out.
     const struct
     {
         const char *member;
@@ -67,7 +62,7 @@ Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
                     { "display_type", &summary.displayType } };
     for (const auto &[member, field] : strings) {
         const QJsonValue v = object.value(QLatin1String(member));
-        if (absent(v))
+        if (absentOrNull(v))
             continue;
         if (!v.isString())
             return wrongType(QLatin1String(member), "a string", v);

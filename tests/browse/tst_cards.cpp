@@ -93,7 +93,9 @@ private slots:
         QTest::newRow("year as a number") << QByteArray(j("{'id':1,'release_year':2004}")) << false << "";
         QTest::newRow("real id") << QByteArray(j("{'id':1.5}")) << false << "";
         QTest::newRow("id as text") << QByteArray(j("{'id':'3'}")) << false << "";
-        QTest::newRow("null title") << QByteArray(j("{'id':1,'title':null}")) << false << "";
+        QTest::newRow("null title") << QByteArray(j("{'id':1,'title':null}")) << true << "IMDB: N/A | ????";
+        QTest::newRow("title as a number") << QByteArray(j("{'id':1,'title':3}")) << false << "";
+        QTest::newRow("type as a boolean") << QByteArray(j("{'id':1,'post_type':true}")) << false << "";
         QTest::newRow("rating as text") << QByteArray(j("{'id':1,'mal_rating':'7'}")) << false << "";
         QTest::newRow("poster as a number") << QByteArray(j("{'id':1,'poster_url':5}")) << false << "";
         QTest::newRow("air status as a number") << QByteArray(j("{'id':1,'air_status':2}")) << false << "";
@@ -110,6 +112,23 @@ private slots:
         else
             QCOMPARE(summary.failure().kind(), Failure::Kind::Decoding);
     }
+
+    // A member sent as null is read as if it were absent: the record's default.
+    void typedRecordNullIsAbsent_data()
+    {
+        QTest::addColumn<QString>("member");
+        for (const char *member : { "id", "title", "poster_url", "mal_rating", "release_year", "air_status", "post_type",
+                                    "display_type" })
+            QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void typedRecordNullIsAbsent()
+    {
+        QFETCH(QString, member);
+        const Result<AnimeSummary> summary = AnimeSummary::fromJson(QJsonObject { { member, QJsonValue::Null } });
+        QVERIFY2(summary.ok(), summary.ok() ? "" : qPrintable(summary.failure().textForm()));
+        QCOMPARE(summary.value(), AnimeSummary {});
+    }
+
     void typedRecordDefaults()
     {
         const Result<AnimeSummary> summary = AnimeSummary::fromJson(QJsonObject {});
