@@ -1,6 +1,7 @@
 #include "AnimeSummary.h"
 
 #include "HttpClient.h"
+#include "JsonText.h"
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -102,11 +103,7 @@ std::optional<QString> AnimeSummary::ratingText() const
 {
     if (!malRating)
         return std::nullopt;
-    QString rating = QString::number(*malRating, 'g', QLocale::FloatingPointShortest);
-    // Real-number form: a whole number still shows its decimal point.
-    if (!rating.contains(QLatin1Char('.')) && !rating.contains(QLatin1Char('e')))
-        rating += QStringLiteral(".0");
-    return rating;
+    return JsonText::realNumber(*malRating);
 }
 
 std::optional<qint64> AnimeSummary::integerId(const QJsonValue &value)

@@ -1,4 +1,5 @@
 #include "api/AnimeSummary.h"
+#include "api/JsonText.h"
 #include "browse/HomePageModel.h"
 #include "browse/HomeRows.h"
 #include "ui/TitleAlignment.h"
@@ -73,6 +74,65 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, line);
         QCOMPARE(AnimeSummary::ratingLine(object(json)), line);
+    }
+
+    // Real-number form: the shortest text that reads back as the number, a whole one with ".0".
+    void realNumberForm_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 8.0 << "8.0";
+        QTest::newRow("fraction") << 7.9 << "7.9";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("negative whole") << -3.0 << "-3.0";
+        QTest::newRow("shortest of a binary fraction") << 0.1 << "0.1";
+        QTest::newRow("large whole") << 1e21 << "1e+21";
+        QTest::newRow("small") << 1.5e-7 << "1.5e-07";
+    }
+    void realNumberForm()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(JsonText::realNumber(value), text);
+    }
+
+    // The JSON reader makes 8.0 the integer 8; the members shown as written keep a whole real
+    // literal as the text of its real-number form, and nothing else changes.
+    void wholeRealsAsText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("expected"); // empty: nothing to change
+        QTest::newRow("point zero") << j("{'mal_rating':8.0}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("several zeros") << j("{'mal_rating':8.000}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("exponent") << j("{'mal_rating':8e0}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("upper-case negative exponent") << j("{'mal_rating':80E-1}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("negative zero") << j("{'mal_rating':-0.0}") << j("{'mal_rating':'-0.0'}");
+        QTest::newRow("year") << j("{'release_year':2021.0}") << j("{'release_year':'2021.0'}");
+        QTest::newRow("spaces kept") << j("{ 'mal_rating' :\n 9.0 , 'id' : 1 }") << j("{ 'mal_rating' :\n '9.0' , 'id' : 1 }");
+        QTest::newRow("in every result")
+            << j("{'results':[{'id':1,'mal_rating':7.0},{'id':2,'mal_rating':7.5},{'id':3,'mal_rating':6.0}]}")
+            << j("{'results':[{'id':1,'mal_rating':'7.0'},{'id':2,'mal_rating':7.5},{'id':3,'mal_rating':'6.0'}]}");
+        QTest::newRow("escaped member name") << j("{'mal\\u005frating':5.0}") << j("{'mal\\u005frating':'5.0'}");
+        QTest::newRow("integer literal") << j("{'mal_rating':8,'release_year':2021}") << QByteArray();
+        QTest::newRow("fraction") << j("{'mal_rating':7.9}") << QByteArray();
+        QTest::newRow("whole real beyond 64 bits") << j("{'mal_rating':1e300}") << j("{'mal_rating':'1e+300'}");
+        QTest::newRow("other members") << j("{'id':8.0,'rating':8.0,'x':{'mal':8.0}}") << QByteArray();
+        QTest::newRow("inside a string") << j("{'title':'\\'mal_rating\\':8.0','mal_rating':'8.0'}") << QByteArray();
+        QTest::newRow("name as a value") << j("{'a':'mal_rating','b':[1.0]}") << QByteArray();
+        QTest::newRow("inside an array value") << j("{'mal_rating':[8.0]}") << QByteArray();
+        QTest::newRow("after a nested object") << j("{'mal_rating':{'a':1},'b':2.0}") << QByteArray();
+        QTest::newRow("already text") << j("{'mal_rating':'8.0'}") << QByteArray();
+    }
+    void wholeRealsAsText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, expected);
+        const QStringList members = { QStringLiteral("mal_rating"), QStringLiteral("release_year") };
+        const std::optional<QString> rewritten = JsonText::wholeRealsAsText(QString::fromUtf8(json), members);
+        QCOMPARE(rewritten.has_value(), !expected.isEmpty());
+        if (rewritten)
+            QCOMPARE(rewritten->toUtf8(), expected);
     }
 
     // The typed record of the search screen: the rating in real-number form.
