@@ -1,11 +1,22 @@
 #include "api/AnimeSummary.h"
 #include "api/JsonText.h"
+#include "api/PosterCache.h"
 #include "browse/HomePageModel.h"
 #include "browse/HomeRows.h"
+#include "ui/PictureUrl.h"
 #include "ui/TitleAlignment.h"
 
+#include "TestHttpServer.h"
+
+#include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -195,6 +206,84 @@ private slots:
         QVERIFY(summary.ok());
         QCOMPARE(summary.value(), AnimeSummary {});
         QVERIFY(!AnimeSummary::fromJson(QJsonValue(3)).ok());
+    }
+
+    // What a poster box loads for the catalogue's URL: a web address as it is; anything else
+    // nothing, so that it shows its placeholder.
+    void pictureUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("https") << "https://posters.example.com/1.png" << true;
+        QTest::newRow("http on this computer") << "http://127.0.0.1:8787/posters/1.png" << true;
+        QTest::newRow("upper-case scheme and host") << "HTTPS://Posters.Example.COM/1.png" << true;
+        QTest::newRow("port, query and fragment") << "https://p.example:8443/a%20b.png?size=2#x" << true;
+        QTest::newRow("user information") << "https://reader@p.example/1.png" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("file on another machine") << "file://fileserver/share/poster.png" << false;
+        QTest::newRow("file on this machine by name") << "file://localhost/etc/passwd" << false;
+        QTest::newRow("Windows share path") << "\\\\fileserver\\share\\poster.png" << false;
+        QTest::newRow("Windows drive") << "C:/Users/reader/poster.png" << false;
+        QTest::newRow("qrc") << "qrc:/Zorvane/HomePage.qml" << false;
+        QTest::newRow("resource path") << ":/assets/poster.png" << false;
+        QTest::newRow("relative path") << "posters/1.png" << false;
+        QTest::newRow("path from the root") << "/posters/1.png" << false;
+        QTest::newRow("host without a scheme") << "//posters.example.com/1.png" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("image provider") << "image://provider/1" << false;
+        QTest::newRow("ftp") << "ftp://posters.example.com/1.png" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("http without a host") << "http:///etc/passwd" << false;
+        QTest::newRow("http with only a path") << "http:posters/1.png" << false;
+        QTest::newRow("web scheme look-alike") << "https-file://p.example/1.png" << false;
+    }
+    void pictureUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, loaded);
+        const QUrl url = PictureUrl::of(text);
+        QCOMPARE(url, loaded ? QUrl(text) : QUrl());
+        QCOMPARE(url.isEmpty(), !loaded);
+    }
+
+    // The pictures' network access reads web addresses only; a file, data or resource URL that
+    // reaches it anyway fails with nothing read.
+    void posterAccessReadsOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("url"); // %1: a local PNG file's path, %2: the local server
+        QTest::addColumn<bool>("read");
+        QTest::newRow("http") << "%2/posters/1.png" << true;
+        QTest::newRow("file") << "file://%1" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("qrc") << "qrc:/assets/fonts/vazirmatn/Vazirmatn-Regular.ttf" << false;
+    }
+    void posterAccessReadsOnlyWebAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray png = QByteArray::fromBase64(
+                "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
+        const QString file = dir.filePath(QStringLiteral("poster.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+        out.close();
+        TestHttpServer server;
+        TestHttpServer::Reply picture = TestHttpServer::Reply::json(200, png);
+        picture.contentType = "image/png";
+        server.reply("GET", "/posters/1.png", picture);
+
+        PosterCache cache(dir.filePath(QStringLiteral("cache")));
+        std::unique_ptr<QNetworkAccessManager> access(cache.create(nullptr));
+        const QUrl target(QString(url).replace(QLatin1String("%1"), file).replace(QLatin1String("%2"), server.baseUrl()));
+        QNetworkReply *reply = access->get(QNetworkRequest(target));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, read);
+        QCOMPARE(reply->readAll(), read ? png : QByteArray());
+        reply->deleteLater();
     }
 
     // What a home card shows and whether it can be opened, from its JSON object.
