@@ -7,12 +7,16 @@
 #include "AnimeSummary.h"
 #include "CatalogueClient.h"
 #include "HttpClient.h"
+#include "JsonText.h"
 #include "ListsClient.h"
 #include "StartScreenModel.h"
 #include "account/AccountProfile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -68,6 +72,45 @@ void decodeRecords(const QJsonDocument &document)
                 (void)AnimeSummary::textForm(it.value());
         }
     }
+}
+
+// Where the rewrite of whole real numbers may differ from the document read as it came: a
+// member of those named whose number became the text of its real-number form. Anything else is the
+// same, so the rewritten text is a document of the same shape.
+const QStringList kAsWritten = { QStringLiteral("mal_rating"), QStringLiteral("release_year") };
+
+void sameButWholeReals(const QJsonValue &original, const QJsonValue &rewritten, const QString &member)
+{
+    if (original.isObject()) {
+        require(rewritten.isObject(), "an object stays an object");
+        const QJsonObject a = original.toObject();
+        const QJsonObject b = rewritten.toObject();
+        require(a.keys() == b.keys(), "an object keeps its members");
+        for (auto it = a.begin(); it != a.end(); ++it)
+            sameButWholeReals(it.value(), b.value(it.key()), it.key());
+    } else if (original.isArray()) {
+        require(rewritten.isArray() && rewritten.toArray().size() == original.toArray().size(), "an array keeps its size");
+        for (qsizetype i = 0; i < original.toArray().size(); ++i)
+            sameButWholeReals(original.toArray().at(i), rewritten.toArray().at(i), QString());
+    } else if (original != rewritten) {
+        require(kAsWritten.contains(member) && original.isDouble() && rewritten.isString(),
+                "only a named member's number becomes text", member);
+        const double value = original.toDouble();
+        require(value == std::trunc(value), "only a whole number is rewritten", rewritten.toString());
+        require(rewritten.toString().toDouble() == value, "the text reads back as the number", rewritten.toString());
+    }
+}
+
+void checkWholeRealsAsText(const QString &text, const QJsonDocument &document)
+{
+    const std::optional<QString> rewritten = JsonText::wholeRealsAsText(text, kAsWritten);
+    if (!rewritten)
+        return;
+    const Result<QJsonDocument> again = HttpBody::parseJson(*rewritten);
+    require(again.ok(), "the rewritten text is still JSON", *rewritten);
+    const QJsonValue a = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue b = again.value().isArray() ? QJsonValue(again.value().array()) : QJsonValue(again.value().object());
+    sameButWholeReals(a, b, QString());
 }
 
 }
@@ -127,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (document) {
             require(document.value().isObject() || document.value().isArray(), "a body is an object or an array");
             decodeRecords(document.value());
+            checkWholeRealsAsText(HttpBody::decodeUtf8(response.body).value(), document.value());
         }
         break;
     }

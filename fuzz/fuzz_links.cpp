@@ -1,11 +1,13 @@
 // The rules that put outside text into a request or hand a link to the desktop: genre slugs and
-// paths, the query encodings, the configured and opened URLs, and what a press on a file row does.
+// paths, the query encodings, the configured and opened URLs, the pictures' URLs, and what a
+// press on a file row does.
 #include "FuzzInput.h"
 
 #include "CatalogueClient.h"
 #include "Config.h"
 #include "platform/Launcher.h"
 #include "title/FileChoice.h"
+#include "ui/PictureUrl.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -61,6 +63,20 @@ void checkConfiguredUrl(const QString &text)
     }
 }
 
+// A picture box loads only a web address, and exactly the one it was given: an absolute URL that
+// the view's own location cannot turn into a file or resource of ours.
+void checkPictureUrl(const QString &text)
+{
+    const QUrl picture = PictureUrl::of(text);
+    if (picture.isEmpty())
+        return;
+    const QString scheme = picture.scheme().toLower();
+    require(scheme == u"http" || scheme == u"https", "a picture comes over http or https", text);
+    require(!picture.host().isEmpty() && !picture.isLocalFile(), "a picture comes from a host", text);
+    require(!picture.isRelative(), "a picture URL does not depend on the view's location", text);
+    require(picture == QUrl(text), "the URL loaded is the one the text gives", text);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -70,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString first = QString::fromUtf8(input.field());
     const QString second = QString::fromUtf8(input.rest());
 
-    switch (rule % 6) {
+    switch (rule % 7) {
     case 0: {
         const QString slug = CatalogueClient::genreSlug(first);
         require(!slug.contains(u' '), "a slug has no space", slug);
@@ -94,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         break;
     }
+    case 6:
+        checkPictureUrl(first);
+        break;
     default: {
         const FileChoice::Press press = FileChoice::pressAction(first, second);
         require((press == FileChoice::Press::InvalidLink) == second.isEmpty(), "only a missing link is invalid", second);

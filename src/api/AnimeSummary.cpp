@@ -1,6 +1,7 @@
 #include "AnimeSummary.h"
 
 #include "HttpClient.h"
+#include "JsonText.h"
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -13,11 +14,6 @@ Failure wrongType(const QString &member, const char *expected, const QJsonValue 
 {
     return Failure::decoding(QStringLiteral("Expected \"%1\" to be %2 but found %3")
                                      .arg(member, QLatin1String(expected), HttpBody::jsonTypeName(found)));
-}
-
-bool absent(const QJsonValue &value)
-{
-    return value.isUndefined();
 }
 
 bool absentOrNull(const QJsonValue &value)
@@ -49,14 +45,14 @@ Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
     AnimeSummary summary;
 
     const QJsonValue id = object.value(QStringLiteral("id"));
-    if (!absent(id)) {
+    if (!absentOrNull(id)) {
         const auto integer = integerId(id);
         if (!integer)
             return wrongType(QStringLiteral("id"), "an integer", id);
         summary.id = *integer;
     }
 
-    // Strings when present; null is not a string.
+    // Strings when present; null stands for a member the server left out.
     const struct
     {
         const char *member;
@@ -67,7 +63,7 @@ Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
                     { "display_type", &summary.displayType } };
     for (const auto &[member, field] : strings) {
         const QJsonValue v = object.value(QLatin1String(member));
-        if (absent(v))
+        if (absentOrNull(v))
             continue;
         if (!v.isString())
             return wrongType(QLatin1String(member), "a string", v);
@@ -107,11 +103,7 @@ std::optional<QString> AnimeSummary::ratingText() const
 {
     if (!malRating)
         return std::nullopt;
-    QString rating = QString::number(*malRating, 'g', QLocale::FloatingPointShortest);
-    // Real-number form: a whole number still shows its decimal point.
-    if (!rating.contains(QLatin1Char('.')) && !rating.contains(QLatin1Char('e')))
-        rating += QStringLiteral(".0");
-    return rating;
+    return JsonText::realNumber(*malRating);
 }
 
 std::optional<qint64> AnimeSummary::integerId(const QJsonValue &value)

@@ -25,8 +25,8 @@ struct AnimeSummary
     bool operator==(const AnimeSummary &) const = default;
 
     // "id" an integer; "title", "poster_url", "post_type", "display_type" strings; "release_year"
-    // and "air_status" strings or null; "mal_rating" a number or null. Absent members take their
-    // defaults; anything else is a Decoding failure naming the member.
+    // and "air_status" strings; "mal_rating" a number. A member that is absent or null takes its
+    // default; one of another type is a Decoding failure naming the member.
     static Result<AnimeSummary> fromJson(const QJsonValue &value);
 
     // "IMDB: 7.0 | 2021": the rating in real-number form, so a whole number keeps ".0".

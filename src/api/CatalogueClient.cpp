@@ -3,19 +3,32 @@
 #include "Durations.h"
 #include "HttpClient.h"
 #include "AnimeSummary.h"
+#include "JsonText.h"
 
 namespace {
 
+// The members that titles shown as the server sent them display in their JSON text form.
+const QStringList kShownAsWritten = { QStringLiteral("mal_rating"), QStringLiteral("release_year") };
+
 // Any JSON value, scalars included: the document parser takes only objects and arrays, so the
-// text is read as the single element of an array.
-Result<QJsonValue> parseValue(const HttpResponse &response)
+// text is read as the single element of an array. Members named in `asWritten` keep a whole
+// real number's decimal form ("8.0") as text, which the parser would turn into an integer.
+Result<QJsonValue> parseValue(const HttpResponse &response, const QStringList &asWritten = {})
 {
     const Result<QString> text = HttpBody::decodeByContentType(response);
     if (!text)
         return text.failed<QJsonValue>();
-    const Result<QJsonDocument> wrapped = HttpBody::parseJson(QLatin1Char('[') + text.value() + QLatin1Char(']'));
+    Result<QJsonDocument> wrapped = HttpBody::parseJson(QLatin1Char('[') + text.value() + QLatin1Char(']'));
     if (!wrapped)
         return wrapped.failed<QJsonValue>();
+    if (!asWritten.isEmpty()) {
+        // Only text the parser accepted is rewritten, so its failures speak of what was sent.
+        if (const auto rewritten = JsonText::wholeRealsAsText(text.value(), asWritten)) {
+            wrapped = HttpBody::parseJson(QLatin1Char('[') + *rewritten + QLatin1Char(']'));
+            if (!wrapped)
+                return wrapped.failed<QJsonValue>();
+        }
+    }
     const QJsonArray array = wrapped.value().array();
     if (array.size() != 1)
         return Failure::decoding(QStringLiteral("Expected one JSON value in the response body"));
@@ -103,7 +116,7 @@ Result<std::optional<QJsonObject>> CatalogueClient::detailFrom(const Result<Http
     const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("خطا در دریافت جزئیات انیمه."));
     if (!answered)
         return answered.failed<Detail>();
-    const Result<QJsonValue> body = parseValue(answered.value());
+    const Result<QJsonValue> body = parseValue(answered.value(), kShownAsWritten);
     if (!body)
         return body.failed<Detail>();
     if (body.value().isNull())
@@ -156,7 +169,7 @@ Result<QList<QJsonObject>> CatalogueClient::pageFrom(const Result<HttpResponse> 
     const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("Failed to load page"));
     if (!answered)
         return answered.failed<QList<QJsonObject>>();
-    const Result<QJsonValue> body = parseValue(answered.value());
+    const Result<QJsonValue> body = parseValue(answered.value(), kShownAsWritten);
     if (!body)
         return body.failed<QList<QJsonObject>>();
     if (!body.value().isObject())

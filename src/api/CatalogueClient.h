@@ -34,7 +34,8 @@ public:
 
     // GET "/animes/<id>" with a deadline of TitleRequestTimeout: the body's object, or nothing for
     // a body of JSON null. Other statuses fail with "خطا در دریافت جزئیات انیمه."; a body that is
-    // neither an object nor null fails to decode.
+    // neither an object nor null fails to decode. A whole "mal_rating" or "release_year" written as
+    // a real number ("8.0") comes as the string of that form, since the screen shows them as sent.
     static Future<std::optional<QJsonObject>> getAnimeDetail(qint64 animeId);
     // GET "/find-by-title?q=<title as a query component>": the body's integer "id". Never fails and
     // has no deadline: any other answer, or none, is "no id".
@@ -45,7 +46,8 @@ public:
     static QString queryComponent(const QString &text);
     // GET <catalogue path>?page=N[&q=<query as a query component>]: one page of a section or
     // genre, the body's "results" (absent or null: none), each the server's JSON object. "q" is
-    // sent only for a non-empty query. Other statuses fail with "Failed to load page".
+    // sent only for a non-empty query. Other statuses fail with "Failed to load page". "mal_rating"
+    // and "release_year" keep a whole real number's form as for getAnimeDetail.
     static Future<QList<QJsonObject>> cataloguePage(const QString &path, int page, const QString &query);
     // GET "/genres": the body's "genres", every genre name in server order. Other statuses, a
     // missing "genres" or an element that is not a string fail with "Failed to load genres".

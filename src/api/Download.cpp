@@ -109,7 +109,7 @@ private:
             fail(Failure::transport(m_reply->errorString()));
             return false;
         }
-        if (status.toInt() != 200) {
+        if (!Download::isWholeFileStatus(status.toInt())) {
             fail(Failure::plain(QStringLiteral("Download failed with status code: %1").arg(status.toInt())));
             return false;
         }
@@ -283,6 +283,12 @@ Future<QString> Download::toFile(const QUrl &url, const QString &filePath, Downl
     auto future = job->future();
     job->start(cancelState);
     return future;
+}
+
+bool Download::isWholeFileStatus(int status)
+{
+    // We never ask for a range, so 206 Partial Content is a piece of some file, not ours whole.
+    return status >= 200 && status <= 299 && status != 206;
 }
 
 Failure Download::cancelledFailure()

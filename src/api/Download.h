@@ -49,9 +49,13 @@ class Download
 {
 public:
     // Completes with `filePath` once the file is in place. Missing parent folders are created.
-    // Only status 200 counts as success.
+    // Success takes a status that isWholeFileStatus accepts.
     static Future<QString> toFile(const QUrl &url, const QString &filePath, DownloadOptions options);
     static Future<QString> toFile(const QUrl &url, const QString &filePath) { return toFile(url, filePath, {}); }
+
+    // Whether an answer of `status` carries the file: any success status (200 to 299; 204 and 205
+    // an empty file) but 206, a part of a file, which only a request with a Range may get.
+    static bool isWholeFileStatus(int status);
 
     // The failures a caller may want to tell apart from the rest.
     static Failure cancelledFailure();

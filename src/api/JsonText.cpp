@@ -1,5 +1,11 @@
 #include "JsonText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <cmath>
+
 namespace JsonText {
 
 QString string(const QString &text)
@@ -46,6 +52,101 @@ QString string(const QString &text)
         }
     }
     out += u'"';
+    return out;
+}
+
+QString realNumber(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (value == 0 && std::signbit(value) && !text.startsWith(u'-'))
+        text.prepend(u'-'); // -0.0 is written as it was sent
+    // "inf" and "nan" never come from JSON; a whole number still shows its decimal point.
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+namespace {
+
+bool isNumberCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E';
+}
+
+// The text of a string literal that starts at `from` (its opening quote): the index just past its
+// closing quote, or the end of the text when it has none.
+qsizetype endOfString(const QString &json, qsizetype from)
+{
+    qsizetype i = from + 1;
+    while (i < json.size()) {
+        const QChar c = json.at(i);
+        if (c == u'\\')
+            i += 2;
+        else if (c == u'"')
+            return i + 1;
+        else
+            ++i;
+    }
+    return json.size();
+}
+
+QString decodedString(const QString &literal)
+{
+    if (!literal.contains(u'\\'))
+        return literal.mid(1, literal.size() - 2);
+    const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + literal + u']').toUtf8());
+    return wrapped.array().at(0).toString();
+}
+
+} // namespace
+
+std::optional<QString> wholeRealsAsText(const QString &json, const QStringList &members)
+{
+    QString out;
+    bool changed = false;
+    QString lastString;
+    QString member;          // the name before the last colon
+    bool memberValue = false; // the next value belongs to `member`
+    qsizetype copied = 0;    // json[copied, i) is still to be copied to `out`
+    qsizetype i = 0;
+    while (i < json.size()) {
+        const QChar c = json.at(i);
+        if (c == u'"') {
+            const qsizetype end = endOfString(json, i);
+            lastString = decodedString(json.mid(i, end - i));
+            memberValue = false;
+            i = end;
+        } else if (c == u':') {
+            member = lastString;
+            memberValue = true;
+            ++i;
+        } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+            qsizetype end = i + 1;
+            while (end < json.size() && isNumberCharacter(json.at(end)))
+                ++end;
+            const QStringView literal = QStringView(json).mid(i, end - i);
+            const bool real = literal.contains(u'.') || literal.contains(u'e') || literal.contains(u'E');
+            if (memberValue && real && members.contains(member)) {
+                bool ok = false;
+                const double value = literal.toDouble(&ok);
+                if (ok && std::isfinite(value) && value == std::trunc(value)) {
+                    out += QStringView(json).mid(copied, i - copied);
+                    out += string(realNumber(value));
+                    copied = end;
+                    changed = true;
+                }
+            }
+            memberValue = false;
+            i = end;
+        } else {
+            if (!c.isSpace())
+                memberValue = false;
+            ++i;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    out += QStringView(json).mid(copied);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "PosterCache.h"
 
+#include "WebUrl.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QHash>
@@ -8,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcPosters, "zorvane.posters")
@@ -90,13 +94,33 @@ private:
     QHash<QIODevice *, QNetworkCacheMetaData> m_pending;
 };
 
+// The views' network access: web addresses only, as the picture boxes load (WebUrl). Anything
+// else that reaches it (file:, data:, qrc:, a scheme of the platform's) gets an error reply, made
+// for a URL no protocol handles, and nothing is read.
+class PictureAccess : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *data) override
+    {
+        if (WebUrl::isWeb(request.url()))
+            return QNetworkAccessManager::createRequest(operation, request, data);
+        qCDebug(lcPosters).noquote() << "Not fetched, not a web address:" << request.url().scheme();
+        QNetworkRequest refused(request);
+        refused.setUrl(QUrl(QStringLiteral("refused:")));
+        return QNetworkAccessManager::createRequest(operation, refused, data);
+    }
+};
+
 }
 
 PosterCache::PosterCache(QString folder) : m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)) { }
 
 QNetworkAccessManager *PosterCache::create(QObject *parent)
 {
-    auto *manager = new QNetworkAccessManager(parent);
+    auto *manager = new PictureAccess(parent);
     auto *cache = new PictureDiskCache(manager);
     cache->setCacheDirectory(m_folder);
     cache->setMaximumCacheSize(MaximumBytes);

@@ -5,7 +5,8 @@
 
 // Posters are kept on disk, in the program's cache folder and within a size limit, so that coming
 // back to a page or starting the program again shows them without downloading them again.
-// Pictures are plain GETs of the URLs the catalogue gives, with no header of ours.
+// Pictures are plain GETs of the URLs the catalogue gives, with no header of ours, and only of
+// web addresses (http or https with a host): any other URL fails without being read.
 class PosterCache : public QQmlNetworkAccessManagerFactory
 {
 public:

@@ -82,6 +82,7 @@ Item {
 
         delegate: Item {
             id: slide
+            objectName: "carouselSlide"
 
             required property var modelData
             required property int index
@@ -140,12 +141,8 @@ Item {
                 anchors.fill: frame
                 acceptedButtons: Qt.LeftButton
                 cursorShape: slide.modelData.openable ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: {
-                    if (slide.centred)
-                        carousel.opened(slide.index)
-                    else
-                        view.currentIndex = slide.index
-                }
+                // Any slide opens its own title, the side ones too, not only the centred one.
+                onClicked: carousel.opened(slide.index)
             }
             HeartButton {
                 visible: carousel.heartsShown && slide.modelData.openable

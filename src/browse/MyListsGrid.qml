@@ -15,7 +15,7 @@ GridView {
 
     signal opened(int row)
     signal heartClicked(int row)
-    signal removeClicked(real animeId, string title)
+    signal removeClicked(int row)
     signal infoRequested(string title)
     // Tab past the last stop or Shift+Tab before the first one.
     signal leftForward()
@@ -98,7 +98,7 @@ GridView {
             onTapped: grid.opened(cell.index)
             onLongPressed: grid.infoRequested(cell.model.infoTitle)
             onHeartClicked: grid.heartClicked(cell.index)
-            onRemoveClicked: grid.removeClicked(cell.model.animeId, cell.model.animeTitle)
+            onRemoveClicked: grid.removeClicked(cell.index)
             onTabbed: (from, forward) => {
                 const stop = from === listCard ? 0 : from === listCard.heart ? 1 : 2
                 if (!grid.step(cell.index, stop, forward)) {

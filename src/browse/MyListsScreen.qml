@@ -38,10 +38,14 @@ Rectangle {
                         [{ "text": "خیر", "value": false }, { "text": "بله", "value": true }], true,
                         function(value) { if (value === true) listsModel.clearList(type) })
     }
-    function askRemove(animeId) {
+    // The title is picked by its row when the button is pressed; the model keeps its id, which a
+    // JavaScript number could not carry exactly.
+    function askRemove(row) {
+        if (!listsModel.pickForHistoryRemoval(row))
+            return
         Dialogs.confirm(page, "حذف از تاریخچه", "آیا از حذف این انیمه از تاریخچه مطمئن هستید؟",
                         [{ "text": "خیر", "value": false }, { "text": "بله", "value": true }], true,
-                        function(value) { if (value === true) listsModel.removeFromHistory(animeId) })
+                        function(value) { if (value === true) listsModel.removePickedFromHistory() })
     }
     function showInfo(title) {
         quickInfo.rows = [{ "label": "نام انیمه:", "value": title }]
@@ -158,7 +162,7 @@ Rectangle {
             topInset: page.topInset
             onOpened: row => listsModel.openEntry(1, row)
             onHeartClicked: row => listsModel.toggleWatchlist(1, row)
-            onRemoveClicked: animeId => page.askRemove(animeId)
+            onRemoveClicked: row => page.askRemove(row)
             onInfoRequested: title => page.showInfo(title)
             onLeftForward: page.leaveForward()
             onLeftBackward: tabStrip.focusLast(Qt.BacktabFocusReason)

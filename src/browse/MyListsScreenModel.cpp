@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcLists, "zorvane.lists")
 
@@ -152,6 +153,19 @@ void MyListsScreenModel::toggleWatchlist(int listType, int row)
         }
         setWatchlistIds(std::move(ids));
     });
+}
+
+bool MyListsScreenModel::pickForHistoryRemoval(int row)
+{
+    const ListEntry *entry = m_history.entry(row);
+    m_pickedForRemoval = entry ? std::optional<qint64>(entry->animeId) : std::nullopt;
+    return entry != nullptr;
+}
+
+void MyListsScreenModel::removePickedFromHistory()
+{
+    if (const auto picked = std::exchange(m_pickedForRemoval, std::nullopt))
+        removeFromHistory(*picked);
 }
 
 void MyListsScreenModel::removeFromHistory(qint64 animeId)

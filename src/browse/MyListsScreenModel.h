@@ -69,8 +69,15 @@ public:
     // The heart of the card at `row` of the list `listType`: takes the title off the watchlist, or
     // puts it on, once the server has agreed.
     Q_INVOKABLE void toggleWatchlist(int listType, int row);
-    // After the user confirmed: every history entry of the title goes, once the server agreed.
-    Q_INVOKABLE void removeFromHistory(qint64 animeId);
+    // The delete button of the history card at `row`: its title is the one that
+    // removePickedFromHistory() removes, whatever happens to the rows while the user is asked.
+    // False, and nothing picked, when there is no such row.
+    Q_INVOKABLE bool pickForHistoryRemoval(int row);
+    // After the user confirmed: the picked title leaves the history, as removeFromHistory does.
+    Q_INVOKABLE void removePickedFromHistory();
+    // Every history entry of the title goes, once the server agreed. Not for QML, whose numbers
+    // cannot hold every id: views pass rows.
+    void removeFromHistory(qint64 animeId);
     // After the user confirmed: the whole list `listType` is emptied, once the server agreed.
     Q_INVOKABLE void clearList(int listType);
     // Opens the title of the card at `row`; the page reloads when the user comes back.
@@ -99,5 +106,6 @@ private:
     bool m_clearEnabled = false;
     quint64 m_loadGeneration = 0;
     QSet<qint64> m_pendingToggles; // titles whose heart waits for the server
+    std::optional<qint64> m_pickedForRemoval;
     bool m_titleOpen = false;      // a title screen was opened from here and is not closed yet
 };

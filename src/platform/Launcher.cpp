@@ -1,5 +1,7 @@
 #include "Launcher.h"
 
+#include "WebUrl.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -15,8 +17,7 @@ bool openFile(const QString &path)
 
 bool isWebUrl(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return WebUrl::isWeb(url);
 }
 
 bool openWebUrl(const QUrl &url)

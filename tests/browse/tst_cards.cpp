@@ -1,10 +1,22 @@
 #include "api/AnimeSummary.h"
+#include "api/JsonText.h"
+#include "api/PosterCache.h"
 #include "browse/HomePageModel.h"
 #include "browse/HomeRows.h"
+#include "ui/PictureUrl.h"
 #include "ui/TitleAlignment.h"
 
+#include "TestHttpServer.h"
+
+#include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -75,6 +87,65 @@ private slots:
         QCOMPARE(AnimeSummary::ratingLine(object(json)), line);
     }
 
+    // Real-number form: the shortest text that reads back as the number, a whole one with ".0".
+    void realNumberForm_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 8.0 << "8.0";
+        QTest::newRow("fraction") << 7.9 << "7.9";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("negative whole") << -3.0 << "-3.0";
+        QTest::newRow("shortest of a binary fraction") << 0.1 << "0.1";
+        QTest::newRow("large whole") << 1e21 << "1e+21";
+        QTest::newRow("small") << 1.5e-7 << "1.5e-07";
+    }
+    void realNumberForm()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(JsonText::realNumber(value), text);
+    }
+
+    // The JSON reader makes 8.0 the integer 8; the members shown as written keep a whole real
+    // literal as the text of its real-number form, and nothing else changes.
+    void wholeRealsAsText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("expected"); // empty: nothing to change
+        QTest::newRow("point zero") << j("{'mal_rating':8.0}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("several zeros") << j("{'mal_rating':8.000}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("exponent") << j("{'mal_rating':8e0}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("upper-case negative exponent") << j("{'mal_rating':80E-1}") << j("{'mal_rating':'8.0'}");
+        QTest::newRow("negative zero") << j("{'mal_rating':-0.0}") << j("{'mal_rating':'-0.0'}");
+        QTest::newRow("year") << j("{'release_year':2021.0}") << j("{'release_year':'2021.0'}");
+        QTest::newRow("spaces kept") << j("{ 'mal_rating' :\n 9.0 , 'id' : 1 }") << j("{ 'mal_rating' :\n '9.0' , 'id' : 1 }");
+        QTest::newRow("in every result")
+            << j("{'results':[{'id':1,'mal_rating':7.0},{'id':2,'mal_rating':7.5},{'id':3,'mal_rating':6.0}]}")
+            << j("{'results':[{'id':1,'mal_rating':'7.0'},{'id':2,'mal_rating':7.5},{'id':3,'mal_rating':'6.0'}]}");
+        QTest::newRow("escaped member name") << j("{'mal\\u005frating':5.0}") << j("{'mal\\u005frating':'5.0'}");
+        QTest::newRow("integer literal") << j("{'mal_rating':8,'release_year':2021}") << QByteArray();
+        QTest::newRow("fraction") << j("{'mal_rating':7.9}") << QByteArray();
+        QTest::newRow("whole real beyond 64 bits") << j("{'mal_rating':1e300}") << j("{'mal_rating':'1e+300'}");
+        QTest::newRow("other members") << j("{'id':8.0,'rating':8.0,'x':{'mal':8.0}}") << QByteArray();
+        QTest::newRow("inside a string") << j("{'title':'\\'mal_rating\\':8.0','mal_rating':'8.0'}") << QByteArray();
+        QTest::newRow("name as a value") << j("{'a':'mal_rating','b':[1.0]}") << QByteArray();
+        QTest::newRow("inside an array value") << j("{'mal_rating':[8.0]}") << QByteArray();
+        QTest::newRow("after a nested object") << j("{'mal_rating':{'a':1},'b':2.0}") << QByteArray();
+        QTest::newRow("already text") << j("{'mal_rating':'8.0'}") << QByteArray();
+    }
+    void wholeRealsAsText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, expected);
+        const QStringList members = { QStringLiteral("mal_rating"), QStringLiteral("release_year") };
+        const std::optional<QString> rewritten = JsonText::wholeRealsAsText(QString::fromUtf8(json), members);
+        QCOMPARE(rewritten.has_value(), !expected.isEmpty());
+        if (rewritten)
+            QCOMPARE(rewritten->toUtf8(), expected);
+    }
+
     // The typed record of the search screen: the rating in real-number form.
     void typedRecord_data()
     {
@@ -93,7 +164,9 @@ private slots:
         QTest::newRow("year as a number") << QByteArray(j("{'id':1,'release_year':2004}")) << false << "";
         QTest::newRow("real id") << QByteArray(j("{'id':1.5}")) << false << "";
         QTest::newRow("id as text") << QByteArray(j("{'id':'3'}")) << false << "";
-        QTest::newRow("null title") << QByteArray(j("{'id':1,'title':null}")) << false << "";
+        QTest::newRow("null title") << QByteArray(j("{'id':1,'title':null}")) << true << "IMDB: N/A | ????";
+        QTest::newRow("title as a number") << QByteArray(j("{'id':1,'title':3}")) << false << "";
+        QTest::newRow("type as a boolean") << QByteArray(j("{'id':1,'post_type':true}")) << false << "";
         QTest::newRow("rating as text") << QByteArray(j("{'id':1,'mal_rating':'7'}")) << false << "";
         QTest::newRow("poster as a number") << QByteArray(j("{'id':1,'poster_url':5}")) << false << "";
         QTest::newRow("air status as a number") << QByteArray(j("{'id':1,'air_status':2}")) << false << "";
@@ -110,12 +183,107 @@ private slots:
         else
             QCOMPARE(summary.failure().kind(), Failure::Kind::Decoding);
     }
+
+    // A member sent as null is read as if it were absent: the record's default.
+    void typedRecordNullIsAbsent_data()
+    {
+        QTest::addColumn<QString>("member");
+        for (const char *member : { "id", "title", "poster_url", "mal_rating", "release_year", "air_status", "post_type",
+                                    "display_type" })
+            QTest::newRow(member) << QString::fromLatin1(member);
+    }
+    void typedRecordNullIsAbsent()
+    {
+        QFETCH(QString, member);
+        const Result<AnimeSummary> summary = AnimeSummary::fromJson(QJsonObject { { member, QJsonValue::Null } });
+        QVERIFY2(summary.ok(), summary.ok() ? "" : qPrintable(summary.failure().textForm()));
+        QCOMPARE(summary.value(), AnimeSummary {});
+    }
+
     void typedRecordDefaults()
     {
         const Result<AnimeSummary> summary = AnimeSummary::fromJson(QJsonObject {});
         QVERIFY(summary.ok());
         QCOMPARE(summary.value(), AnimeSummary {});
         QVERIFY(!AnimeSummary::fromJson(QJsonValue(3)).ok());
+    }
+
+    // What a poster box loads for the catalogue's URL: a web address as it is; anything else
+    // nothing, so that it shows its placeholder.
+    void pictureUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("https") << "https://posters.example.com/1.png" << true;
+        QTest::newRow("http on this computer") << "http://127.0.0.1:8787/posters/1.png" << true;
+        QTest::newRow("upper-case scheme and host") << "HTTPS://Posters.Example.COM/1.png" << true;
+        QTest::newRow("port, query and fragment") << "https://p.example:8443/a%20b.png?size=2#x" << true;
+        QTest::newRow("user information") << "https://reader@p.example/1.png" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("file on another machine") << "file://fileserver/share/poster.png" << false;
+        QTest::newRow("file on this machine by name") << "file://localhost/etc/passwd" << false;
+        QTest::newRow("Windows share path") << "\\\\fileserver\\share\\poster.png" << false;
+        QTest::newRow("Windows drive") << "C:/Users/reader/poster.png" << false;
+        QTest::newRow("qrc") << "qrc:/Zorvane/HomePage.qml" << false;
+        QTest::newRow("resource path") << ":/assets/poster.png" << false;
+        QTest::newRow("relative path") << "posters/1.png" << false;
+        QTest::newRow("path from the root") << "/posters/1.png" << false;
+        QTest::newRow("host without a scheme") << "//posters.example.com/1.png" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("image provider") << "image://provider/1" << false;
+        QTest::newRow("ftp") << "ftp://posters.example.com/1.png" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("http without a host") << "http:///etc/passwd" << false;
+        QTest::newRow("http with only a path") << "http:posters/1.png" << false;
+        QTest::newRow("web scheme look-alike") << "https-file://p.example/1.png" << false;
+    }
+    void pictureUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, loaded);
+        const QUrl url = PictureUrl::of(text);
+        QCOMPARE(url, loaded ? QUrl(text) : QUrl());
+        QCOMPARE(url.isEmpty(), !loaded);
+    }
+
+    // The pictures' network access reads web addresses only; a file, data or resource URL that
+    // reaches it anyway fails with nothing read.
+    void posterAccessReadsOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("url"); // %1: a local PNG file's path, %2: the local server
+        QTest::addColumn<bool>("read");
+        QTest::newRow("http") << "%2/posters/1.png" << true;
+        QTest::newRow("file") << "file://%1" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("qrc") << "qrc:/assets/fonts/vazirmatn/Vazirmatn-Regular.ttf" << false;
+    }
+    void posterAccessReadsOnlyWebAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray png = QByteArray::fromBase64(
+                "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
+        const QString file = dir.filePath(QStringLiteral("poster.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+        out.close();
+        TestHttpServer server;
+        TestHttpServer::Reply picture = TestHttpServer::Reply::json(200, png);
+        picture.contentType = "image/png";
+        server.reply("GET", "/posters/1.png", picture);
+
+        PosterCache cache(dir.filePath(QStringLiteral("cache")));
+        std::unique_ptr<QNetworkAccessManager> access(cache.create(nullptr));
+        const QUrl target(QString(url).replace(QLatin1String("%1"), file).replace(QLatin1String("%2"), server.baseUrl()));
+        QNetworkReply *reply = access->get(QNetworkRequest(target));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, read);
+        QCOMPARE(reply->readAll(), read ? png : QByteArray());
+        reply->deleteLater();
     }
 
     // What a home card shows and whether it can be opened, from its JSON object.

@@ -359,6 +359,41 @@ private slots:
                  (QStringList { "نام انیمه:Dawn", "سال انتشار:2021", "نمره IMDb:8" }));
     }
 
+    // A page's rating and year reach the card and its quick information as the server wrote
+    // them: an integer without a point, a whole real number with one.
+    void textsAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("rating");
+        QTest::newRow("integers") << QByteArray("{\"id\":1,\"mal_rating\":8,\"release_year\":2021}") << "IMDB: 8 | 2021"
+                                  << "2021" << "8";
+        QTest::newRow("whole reals") << QByteArray("{\"id\":1,\"mal_rating\":8.0,\"release_year\":2021.0}")
+                                     << "IMDB: 8.0 | 2021.0" << "2021.0" << "8.0";
+        QTest::newRow("exponent") << QByteArray("{\"id\":1,\"mal_rating\":9E0,\"release_year\":\"2020\"}")
+                                  << "IMDB: 9.0 | 2020" << "2020" << "9.0";
+        QTest::newRow("fraction") << QByteArray("{\"id\":1,\"mal_rating\":7.90}") << "IMDB: 7.9 | ????" << "نامشخص" << "7.9";
+    }
+    void textsAsWritten()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(QString, line);
+        QFETCH(QString, year);
+        QFETCH(QString, rating);
+        m_server->reply("GET", kLatest, Reply::json(200, "{\"results\":[" + result + "]}"));
+        auto c = std::make_unique<PagedGridController>();
+        c->setCataloguePath(QString::fromLatin1(kLatest));
+        c->componentComplete();
+        QTRY_VERIFY(c->gridShown());
+        CatalogueItems *items = c->items();
+        QCOMPARE(items->data(items->index(0), CatalogueItems::RatingLineRole).toString(), line);
+        QVERIFY(items->data(items->index(0), CatalogueItems::OpenableRole).toBool());
+        const QVariantList info = c->quickInfo(0);
+        QCOMPARE(info.at(1).toMap().value("value").toString(), year);
+        QCOMPARE(info.at(2).toMap().value("value").toString(), rating);
+    }
+
     // A card opens its title by "id"; a card without an integer id opens nothing.
     void openingCards()
     {

@@ -5,10 +5,16 @@
 #include "UiTestSupport.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -195,6 +201,62 @@ private slots:
 
     // The genre grid: its name in the bar, its own hint, "/genre/" and the slug; a path that
     // answers nothing shows the empty message.
+    // A card loads its poster from a web address only: one on the local disk, however good a
+    // picture it is, and any other kind of URL show the placeholder without being read.
+    void postersComeFromTheWebOnly()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QImage image(24, 36, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        const QString file = dir.filePath(QStringLiteral("poster.png"));
+        QVERIFY(image.save(file, "PNG"));
+        Reply picture = Reply::json(200, png);
+        picture.contentType = "image/png";
+        m_server->reply("GET", "/posters/1.png", picture);
+        const QStringList posters = { m_server->baseUrl() + QStringLiteral("/posters/1.png"),
+                                      QUrl::fromLocalFile(file).toString(), QStringLiteral("file:///etc/passwd"),
+                                      QStringLiteral("qrc:/assets/fonts/vazirmatn/Vazirmatn-Regular.ttf") };
+        m_server->route("GET", "/archive/latest", [posters](const TestHttpServer::Request &request) {
+            QJsonArray results;
+            if (request.query.startsWith("page=1"))
+                for (qsizetype i = 0; i < posters.size(); ++i)
+                    results.append(QJsonObject { { "id", i + 1 }, { "title", QStringLiteral("Title %1").arg(i + 1) },
+                                                 { "poster_url", posters.at(i) } });
+            return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
+        });
+        WarningCollector warnings;
+        auto engine = loadRoot(Screens::sectionGrid("/archive/latest", "جدیدترین انیمه‌ها"));
+        QVERIFY(engine);
+        QQuickItem *screen = currentScreen(*engine);
+        const auto posterOf = [&](const QString &url) -> QQuickItem * {
+            for (QQuickItem *item : shownItemsNamed(screen, "posterImage"))
+                if (item->property("url").toString() == url)
+                    return item;
+            return nullptr;
+        };
+        const auto pictureStatus = [](QQuickItem *poster) { return findItem(poster, "posterPicture")->property("status").toInt(); };
+        for (const QString &url : posters)
+            QTRY_VERIFY2(posterOf(url), qPrintable(url));
+
+        const int ready = 1; // Image.Ready
+        QTRY_COMPARE(pictureStatus(posterOf(posters.at(0))), ready);
+        QVERIFY(!posterOf(posters.at(0))->property("failed").toBool());
+        QCOMPARE(m_server->requestCount("GET", "/posters/1.png"), 1);
+        QTest::qWait(200); // a local file would have been read by now
+        for (const QString &url : posters.mid(1)) {
+            QQuickItem *poster = posterOf(url);
+            QVERIFY2(poster->property("failed").toBool(), qPrintable(url));
+            QCOMPARE(poster->property("pictureUrl").toUrl(), QUrl());
+            QCOMPARE(findItem(poster, "posterPicture")->property("source").toUrl(), QUrl());
+            QCOMPARE(pictureStatus(poster), 0); // Image.Null: nothing asked for
+        }
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
     void genreGrid()
     {
         m_server->reply("GET", "/genre/slice-of-life", Reply::json(200, j("{'results':[]}")));

@@ -163,6 +163,55 @@ private slots:
         QCOMPARE(m_program->navigation().requests().first().properties.value("animeId").toLongLong(), 12);
     }
 
+    // A tap on a slide opens that slide's title, whether it is the centred one or one of those
+    // beside it.
+    void tappingASlideOpensIt_data()
+    {
+        QTest::addColumn<int>("where"); // -1 the slide at the left edge, 0 the centred one, 1 the right edge
+        QTest::newRow("slide at the left") << -1;
+        QTest::newRow("centred slide") << 0;
+        QTest::newRow("slide at the right") << 1;
+    }
+    void tappingASlideOpensIt()
+    {
+        QFETCH(int, where);
+        m_server->reply("GET", "/slider",
+                        Reply::json(200, j("[{'final_id':500,'title':'Crimson'},{'final_id':501,'title':'Dawn'},"
+                                           "{'final_id':9007199254740993,'title':'Ember'}]")));
+        m_server->reply("GET", "/homepage-sections", Reply::json(200, sectionsOf({ { "جدیدترین", 3 } })));
+        auto engine = openHome();
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *page = home(*engine);
+        QVERIFY(page);
+        const QList<qint64> ids = { 500, 501, 9007199254740993 };
+        const QStringList titles = { "Crimson", "Dawn", "Ember" };
+        // Where a slide can be clicked: the middle of its part inside the window.
+        const QRectF shown(QPointF(0, 0), QSizeF(w->size()));
+        const auto visiblePart = [&](QQuickItem *slide) {
+            return slide->mapRectToScene(QRectF(0, 0, slide->width(), slide->height())).intersected(shown);
+        };
+        QList<QQuickItem *> slides;
+        QTRY_COMPARE((slides = findItems(page, "carouselSlide")).size(), 3);
+        QQuickItem *tapped = nullptr;
+        for (QQuickItem *slide : slides) {
+            const QRectF part = visiblePart(slide);
+            const bool centred = slide->property("centred").toBool();
+            if ((where == 0 && centred) || (where < 0 && !centred && part.left() <= 0 && part.width() > 20)
+                || (where > 0 && !centred && part.right() >= w->width() && part.width() > 20))
+                tapped = slide;
+        }
+        QVERIFY(tapped);
+        const int index = tapped->property("index").toInt();
+
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, visiblePart(tapped).center().toPoint());
+        QTRY_COMPARE(m_program->navigation().requests().size(), 1);
+        const auto &opened = m_program->navigation().requests().first();
+        QCOMPARE(opened.view, QStringLiteral("TitleScreen"));
+        QCOMPARE(opened.properties.value("animeId").toLongLong(), ids.at(index));
+        QCOMPARE(opened.properties.value("animeTitle").toString(), titles.at(index));
+    }
+
     // Switching to another page of the shell and back keeps the place and fetches nothing.
     void pageSwitchKeepsThePage()
     {

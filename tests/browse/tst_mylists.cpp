@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 using Reply = TestHttpServer::Reply;
@@ -62,6 +64,11 @@ class TestMyLists : public QObject
     ManualClock &clock() { return m_program->clock(); }
     void logIn() { QVERIFY(await(m_program->session().saveLogin("reader_1", "tok-lists")).ok()); }
     int requests(const QByteArray &method, const QByteArray &path) const { return m_server->requestCount(method, path); }
+    int deletes() const
+    {
+        const auto all = m_server->requests();
+        return int(std::count_if(all.cbegin(), all.cend(), [](const TestHttpServer::Request &r) { return r.method == "DELETE"; }));
+    }
 
     // A model whose first load has completed, past the minimum loading time.
     std::unique_ptr<MyListsScreenModel> loaded()
@@ -347,6 +354,67 @@ private slots:
         QCOMPARE(messages.first().first().toString(), message);
         QCOMPARE(idsOf(model->history()), after);
         QCOMPARE(requests("DELETE", "/auth/history/7"), 1);
+    }
+
+    // The delete button picks its title by row; the id the server is told is the model's own,
+    // exact beyond the 53 bits of a JavaScript number.
+    void pickedHistoryEntryIsRemoved_data()
+    {
+        QTest::addColumn<QList<qint64>>("history");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<qint64>("removed"); // 0: no row, nothing sent
+        QTest::addColumn<QList<qint64>>("after");
+        const qint64 big = 9007199254740993; // 2^53 + 1, which a double turns into 2^53
+        QTest::newRow("id beyond 2^53") << QList<qint64> { big, big - 1 } << 0 << big << QList<qint64> { big - 1 };
+        QTest::newRow("its neighbour") << QList<qint64> { big, big - 1 } << 1 << big - 1 << QList<qint64> { big };
+        QTest::newRow("largest id") << QList<qint64> { 5, std::numeric_limits<qint64>::max() } << 1
+                                    << std::numeric_limits<qint64>::max() << QList<qint64> { 5 };
+        QTest::newRow("a row past the end") << QList<qint64> { 5 } << 1 << qint64(0) << QList<qint64> { 5 };
+        QTest::newRow("a negative row") << QList<qint64> { 5 } << -1 << qint64(0) << QList<qint64> { 5 };
+    }
+    void pickedHistoryEntryIsRemoved()
+    {
+        QFETCH(QList<qint64>, history);
+        QFETCH(int, row);
+        QFETCH(qint64, removed);
+        QFETCH(QList<qint64>, after);
+        logIn();
+        m_lists->setHistory(FakeLists::entries(history));
+        auto model = loaded();
+        QVERIFY(model);
+        QSignalSpy messages(model.get(), &MyListsScreenModel::message);
+        QCOMPARE(model->pickForHistoryRemoval(row), removed != 0);
+        model->removePickedFromHistory();
+        if (removed != 0)
+            QTRY_COMPARE(messages.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(requests("DELETE", "/auth/history/" + QByteArray::number(removed)), removed != 0 ? 1 : 0);
+        QCOMPARE(deletes(), removed != 0 ? 1 : 0);
+        QCOMPARE(idsOf(model->history()), after);
+        QCOMPARE(m_lists->historyIds(), after);
+        // The pick is used once.
+        model->removePickedFromHistory();
+        QTest::qWait(50);
+        QCOMPARE(deletes(), removed != 0 ? 1 : 0);
+    }
+
+    // Rows that move while the user is asked (another removal ends meanwhile) do not change which
+    // title the answer removes.
+    void pickSurvivesMovingRows()
+    {
+        logIn();
+        m_lists->setHistory(FakeLists::entries({ 7, 8, 9 }));
+        auto model = loaded();
+        QVERIFY(model);
+        QSignalSpy messages(model.get(), &MyListsScreenModel::message);
+        QVERIFY(model->pickForHistoryRemoval(2));
+        model->removeFromHistory(7);
+        QTRY_COMPARE(messages.count(), 1);
+        QCOMPARE(idsOf(model->history()), (QList<qint64> { 8, 9 }));
+        model->removePickedFromHistory();
+        QTRY_COMPARE(messages.count(), 2);
+        QCOMPARE(requests("DELETE", "/auth/history/9"), 1);
+        QCOMPARE(idsOf(model->history()), QList<qint64> { 8 });
     }
 
     // Clearing a list: emptied after the server agreed; on failure the lead-in and the failure's

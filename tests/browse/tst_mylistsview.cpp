@@ -182,6 +182,29 @@ private slots:
         QCOMPARE(model->property("history").value<QObject *>()->property("count").toInt(), 1);
     }
 
+    // The delete button of a card whose id a JavaScript number cannot hold removes that very title:
+    // the server is told its exact id.
+    void historyRemovalSendsTheExactId()
+    {
+        logIn();
+        const qint64 big = 9007199254740993; // 2^53 + 1
+        m_lists->setHistory(FakeLists::entries({ big }));
+        auto engine = openPage(2);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *page = listsPage(*engine);
+        modelOf(page)->setProperty("tabIndex", 1);
+        QTRY_VERIFY(findAccessible(w, "حذف از تاریخچه"));
+        QVERIFY(pressAccessible(w, "حذف از تاریخچه"));
+        QTRY_VERIFY(findAccessible(w, "بله"));
+        QVERIFY(pressAccessible(w, "بله"));
+        QTRY_VERIFY(findAccessible(w, "آیتم با موفقیت از تاریخچه حذف شد."));
+        QCOMPARE(m_server->requestCount("DELETE", "/auth/history/9007199254740993"), 1);
+        QCOMPARE(m_server->requestCount("DELETE", "/auth/history/9007199254740992"), 0);
+        QCOMPARE(m_lists->historyIds(), QList<qint64>());
+        QCOMPARE(modelOf(page)->property("history").value<QObject *>()->property("count").toInt(), 0);
+    }
+
     // The heart of a history card turns red only when the server has agreed.
     void historyHeartTurnsRedAfterTheServer()
     {

@@ -195,7 +195,15 @@ private slots:
         QTest::newRow("year as a number") << 200 << j("{'results':[{'id':1},{'id':2,'release_year':2021}]}") << State::Failed << 0;
         QTest::newRow("id as text") << 200 << j("{'results':[{'id':'1'}]}") << State::Failed << 0;
         QTest::newRow("rating as text") << 200 << j("{'results':[{'id':1,'mal_rating':'8'}]}") << State::Failed << 0;
-        QTest::newRow("title null") << 200 << j("{'results':[{'id':1,'title':null}]}") << State::Failed << 0;
+        QTest::newRow("title as a number") << 200 << j("{'results':[{'id':1,'title':7}]}") << State::Failed << 0;
+        QTest::newRow("poster as a number") << 200 << j("{'results':[{'id':1,'poster_url':5}]}") << State::Failed << 0;
+        QTest::newRow("id as a real number") << 200 << j("{'results':[{'id':1.5}]}") << State::Failed << 0;
+        // Null is the same as absent: the member's default.
+        QTest::newRow("title null") << 200 << j("{'results':[{'id':1,'title':null}]}") << State::Results << 1;
+        QTest::newRow("poster null") << 200 << j("{'results':[{'id':1,'poster_url':null},{'id':2}]}") << State::Results << 2;
+        QTest::newRow("id null") << 200 << j("{'results':[{'id':null,'title':'A'}]}") << State::Results << 1;
+        QTest::newRow("types null") << 200 << j("{'results':[{'id':1,'post_type':null,'display_type':null}]}")
+                                    << State::Results << 1;
         QTest::newRow("year and rating null") << 200 << j("{'results':[{'id':1,'release_year':null,'mal_rating':null}]}")
                                               << State::Results << 1;
     }
@@ -239,6 +247,27 @@ private slots:
         QCOMPARE(opened.view, QStringLiteral("TitleScreen"));
         QCOMPARE(opened.properties.value("animeId").toLongLong(), 0);
         QCOMPARE(opened.properties.value("animeTitle").toString(), QStringLiteral("Nameless"));
+    }
+
+    // A result whose title and poster are null shows as one without them: an empty title, the
+    // poster's placeholder, and a quick information with an empty name; it opens id 0 by its title.
+    void nullMembersTakeTheirDefaults()
+    {
+        m_server->reply("GET", "/search", Reply::json(200, j("{'results':[{'id':null,'title':null,'poster_url':null,"
+                                                             "'mal_rating':6.5,'release_year':'1999'},"
+                                                             "{'id':9,'title':'Kept','poster_url':'https://p/9.png'}]}")));
+        SearchScreenModel model;
+        model.submit("a");
+        QTRY_COMPARE(model.state(), State::Results);
+        const auto role = [&](int row, int role) { return model.results()->data(model.results()->index(row), role); };
+        QCOMPARE(model.results()->count(), 2);
+        QCOMPARE(role(0, SearchResults::AnimeIdRole).toLongLong(), 0);
+        QCOMPARE(role(0, SearchResults::TitleRole).toString(), QString());
+        QCOMPARE(role(0, SearchResults::PosterUrlRole).toString(), QString());
+        QCOMPARE(role(0, SearchResults::RatingLineRole).toString(), QStringLiteral("IMDB: 6.5 | 1999"));
+        QCOMPARE(role(1, SearchResults::TitleRole).toString(), QStringLiteral("Kept"));
+        QCOMPARE(role(1, SearchResults::PosterUrlRole).toString(), QStringLiteral("https://p/9.png"));
+        QCOMPARE(model.quickInfo(0).at(0).toMap().value("value").toString(), QString());
     }
 
     // A search replaced before it answers is ignored when it does; the same query again searches

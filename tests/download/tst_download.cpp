@@ -279,6 +279,33 @@ private slots:
         }
     }
 
+    // Every success status brings the file, and it replaces one of the same name; 204 and 205
+    // carry no content, which makes an empty file. (206 is among the failures below.)
+    void successStatusesSaveTheFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("size");
+        for (const int status : { 200, 201, 202, 203, 226, 299 })
+            QTest::newRow(qPrintable(QStringLiteral("status %1").arg(status))) << status << qint64(70000);
+        QTest::newRow("status 204") << 204 << qint64(0);
+        QTest::newRow("status 205") << 205 << qint64(0);
+    }
+    void successStatusesSaveTheFile()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, size);
+        writeFile(target(), "the previous file");
+        TestHttpServer::Reply reply;
+        reply.status = status;
+        reply.contentType = "application/octet-stream";
+        reply.body = patternBytes(size);
+        m_server->reply("GET", "/f", reply);
+        const auto result = await(Download::toFile(m_server->url(QStringLiteral("/f")), target()));
+        QVERIFY2(result.ok(), qPrintable(result.failure().textForm()));
+        QCOMPARE(readFile(target()), patternBytes(size));
+        QCOMPARE(entries(m_dir->path()), QStringList { QStringLiteral("file.bin") });
+    }
+
     // The request carries none of the catalogue's headers and asks for the file as stored.
     void sendsAPlainGet()
     {
@@ -388,7 +415,7 @@ private slots:
         QTest::addColumn<bool>("existing");
         for (const bool existing : { false, true }) {
             const char *suffix = existing ? " over an existing file" : "";
-            for (const char *situation : { "status 404", "status 500", "status 204", "status 206", "status 304",
+            for (const char *situation : { "status 404", "status 500", "status 206", "status 304", "status 300",
                                            "headers then hang-up", "dropped mid-transfer", "refused connection" })
                 QTest::newRow(qPrintable(QString::fromLatin1(situation) + QString::fromLatin1(suffix)))
                         << QString::fromLatin1(situation) << existing;

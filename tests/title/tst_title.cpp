@@ -329,6 +329,11 @@ private slots:
                 << "Opened as" << QStringList();
         QTest::newRow("rating as text") << j("{'id': 5, 'mal_rating': '7.5'}") << unknown << "" << "7.5" << noStory << "Opened as"
                                         << QStringList();
+        QTest::newRow("whole real rating and year keep their point")
+                << j("{'id': 5, 'release_year': 2021.0, 'mal_rating': 8.0}") << "2021.0" << "" << "8.0" << noStory
+                << "Opened as" << QStringList();
+        QTest::newRow("whole rating with an exponent") << j("{'id': 5, 'mal_rating': 75e-1, 'release_year': 19.99e2}")
+                                                       << "1999.0" << "" << "7.5" << noStory << "Opened as" << QStringList();
     }
     void informationLines()
     {
