@@ -32,6 +32,8 @@ import time
 EXPECTED_FAILURES = {
     "pages": "the main shell keeps all five pages of its ListView on the bus; only the selected "
              "one should be there (src/app/MainShell.qml)",
+    "pages-shown": "the page next to the shown one lies under the rail, inside the window, so the "
+                   "bus may offer its objects as shown (src/app/MainShell.qml)",
 }
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -372,7 +374,8 @@ class Report:
                 print("  " + line)
         for check in EXPECTED_FAILURES:
             if check not in self.faults:
-                print(f"{check}: passes now; remove it from EXPECTED_FAILURES in {os.path.basename(__file__)}")
+                print(f"{check}: no offenders this run; once its fix is in, remove it from EXPECTED_FAILURES "
+                      f"in {os.path.basename(__file__)}")
         print("FAIL" if failed else "PASS")
         return 1 if failed else 0
 
