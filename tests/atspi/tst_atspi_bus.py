@@ -184,11 +184,6 @@ def load_pyatspi():
     }
 
 
-def role_name(role):
-    from gi.repository import Atspi
-    return Atspi.role_get_name(role)
-
-
 def state_name(state):
     return pyatspi.STATE_VALUE_TO_NAME.get(state, str(state))
 
@@ -306,9 +301,6 @@ class Program:
     def wait_for(self, role, name, what=None, timeout=WAIT):
         return wait_until(lambda: self.find(role, name), what or f'"{name}"', timeout)
 
-    def wait_gone(self, role, name, what, timeout=WAIT):
-        wait_until(lambda: self.find(role, name) is None, what, timeout)
-
 
 def do_action(node, wanted):
     names = node.actions()
@@ -330,7 +322,10 @@ def xdotool(*args):
 
 
 def focus_window(pid):
-    ids = wait_until(lambda: xdotool("search", "--onlyvisible", "--pid", str(pid)).split(), "the program's window")
+    def windows():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+        return found.stdout.split()
+    ids = wait_until(windows, "the program's window")
     xdotool("windowfocus", "--sync", ids[-1])
 
 
