@@ -50,6 +50,13 @@ FocusScope {
 
         Accessible.name: root.label
         Accessible.description: root.errorText
+        // Qt 6.4 blanks the name of a field flagged as a password edit, and its TextField raises
+        // that flag from the echo mode whenever accessibility is on: the bus would offer a
+        // nameless field. Our name is the label, never the typed text, so the flag is kept down;
+        // the field is still a password text to screen readers, which Qt derives from the echo
+        // mode itself.
+        Accessible.passwordEdit: false
+        Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
 
         onTextEdited: root.edited(text)
         onAccepted: root.accepted()

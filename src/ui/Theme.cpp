@@ -1,6 +1,7 @@
 #include "Theme.h"
 
 #include "Durations.h"
+#include "ItemAccessibility.h"
 
 
 namespace {
@@ -19,6 +20,8 @@ const std::vector<std::string_view> &Theme::roleNames()
 
 Theme::Theme(QObject *parent) : QObject(parent)
 {
+    // Every window of ours is drawn with the theme: it is made before any of our items.
+    ItemAccessibility::install();
     show(zcolor::tonalSpotScheme(0xFFEF5350, false), false, false);
     m_animation.setDuration(Durations::ThemeAnimation);
     m_animation.setEasingCurve(QEasingCurve::Linear);
