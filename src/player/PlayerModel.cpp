@@ -46,14 +46,17 @@ void PlayerModel::setVideoOutput(bool videoOutput)
 void PlayerModel::componentComplete()
 {
     // Only addresses on the network are played: a catalogue's answer must not open local files
-    // or mpv's own special addresses.
-    const QUrl address(m_url, QUrl::StrictMode);
+    // or mpv's own special addresses. Read tolerantly, as the download and "open outside" paths
+    // read the same address: catalogues name files with raw spaces ("Episode 01.mkv").
+    const QUrl address(m_url, QUrl::TolerantMode);
     const QString scheme = address.scheme().toLower();
     if (m_url.isEmpty() || !address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || address.host().isEmpty()) {
         fail(Failure::plain(QStringLiteral("Not a media address: %1").arg(m_url)).textForm());
         return;
     }
+    // mpv gets the address as it goes on the wire ("Episode%2001.mkv"), not as it was written.
+    m_address = address.toString(QUrl::FullyEncoded);
     m_controller = MpvController::create(m_videoOutput);
     connect(m_controller, &MpvController::started, this, &PlayerModel::started);
     connect(m_controller, &MpvController::startFailed, this,
@@ -112,7 +115,7 @@ void PlayerModel::openWhenReady()
     if (m_openIssued || !m_started || (m_videoOutput && !m_videoReady) || m_state != State::Loading)
         return;
     m_openIssued = true;
-    command({ QString::fromLatin1(MpvCommand::LoadFile), m_url, QStringLiteral("replace") });
+    command({ QString::fromLatin1(MpvCommand::LoadFile), m_address, QStringLiteral("replace") });
 }
 
 void PlayerModel::fileLoaded()

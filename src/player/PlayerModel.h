@@ -179,6 +179,8 @@ private:
     void storePosition();
 
     QString m_url;
+    // m_url as it is opened: parsed, every character that needs it percent-encoded.
+    QString m_address;
     bool m_videoOutput = true;
     MpvController *m_controller = nullptr;
     KeepAwake *m_awake = nullptr;

@@ -120,6 +120,9 @@ private slots:
         QTest::addColumn<double>("duration");
         QTest::newRow("mp4") << m_media.mp4() << 30.0;
         QTest::newRow("mkv") << m_media.mkv() << 10.0;
+        // As catalogues write file names: a raw space, which goes out as "%20" (the catalogue
+        // serves its sample under any media name).
+        QTest::newRow("raw space in the path") << m_media.baseUrl() + QStringLiteral("/media/Episode 01.mkv") << 10.0;
     }
     void playsAndTimeAdvances()
     {
@@ -255,6 +258,13 @@ private slots:
         QTest::newRow("local file") << QStringLiteral("file:///etc/hostname") << "Not a media address";
         QTest::newRow("mpv's own address") << QStringLiteral("av://lavfi:testsrc") << "Not a media address";
         QTest::newRow("empty") << QString() << "Not a media address";
+        // Read tolerantly, an address still has to be http(s) with a host.
+        QTest::newRow("local file with a space") << QStringLiteral("file:///tmp/Episode 01.mkv") << "Not a media address";
+        QTest::newRow("no host") << QStringLiteral("http:///media/Episode 01.mkv") << "Not a media address";
+        QTest::newRow("no host, no slashes") << QStringLiteral("https:Episode 01.mkv") << "Not a media address";
+        QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1/Episode 01.mkv") << "Not a media address";
+        QTest::newRow("mpv's memory address") << QStringLiteral("memory://not a video") << "Not a media address";
+        QTest::newRow("no scheme") << QStringLiteral("127.0.0.1/media/Episode 01.mkv") << "Not a media address";
     }
     void openingFails()
     {
