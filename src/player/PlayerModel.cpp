@@ -312,8 +312,37 @@ void PlayerModel::selectSubtitleTrack(int id)
 
 void PlayerModel::nudgeSubtitleDelay(double seconds)
 {
+    if (m_state != State::Playing)
+        return;
     // Kept on whole tenths, so repeated nudges never drift.
-    setMpvProperty(MpvProperty::SubDelay, std::round((m_subtitleDelay + seconds) * 10.0) / 10.0);
+    const double delay = std::round((m_subtitleDelay + seconds) * 10.0) / 10.0;
+    setMpvProperty(MpvProperty::SubDelay, delay);
+    // The key changes nothing visible until the next line is due, so the new delay is shown.
+    showNotice(delayNoticeText(delay));
+}
+
+QString PlayerModel::delayNoticeText(double seconds)
+{
+    const qint64 tenths = std::llround(seconds * 10.0);
+    const QString sign = tenths > 0 ? QStringLiteral("+") : tenths < 0 ? QStringLiteral("-") : QString();
+    // The left-to-right mark keeps the sign before the number inside the right-to-left line.
+    return DelayNoticeLead + QChar(0x200E) + sign + QString::number(std::abs(tenths) / 10.0, 'f', 1)
+            + DelayNoticeUnit;
+}
+
+void PlayerModel::showNotice(const QString &text)
+{
+    if (m_noticeTimer)
+        delete m_noticeTimer.data();
+    m_noticeTimer = Clock::instance()->schedule(NoticeDuration, this, [this] {
+        m_noticeTimer.clear(); // it is ending on its own
+        m_notice.clear();
+        emit noticeChanged();
+    });
+    if (m_notice == text)
+        return;
+    m_notice = text;
+    emit noticeChanged();
 }
 
 void PlayerModel::addSubtitle(const QUrl &file)

@@ -180,6 +180,53 @@ private slots:
         QVERIFY(model->paused());
     }
 
+    // Z and X show the new delay over the video for a moment: each press shows its value and starts
+    // the time again.
+    void subtitleDelayNotice()
+    {
+        auto model = open(m_media.mp4());
+        model->nudgeSubtitleDelay(PlayerModel::DelayStep); // still opening: nothing changes
+        QCOMPARE(model->notice(), QString());
+        QVERIFY(playing(*model));
+        QSignalSpy notices(model.get(), &PlayerModel::noticeChanged);
+
+        model->nudgeSubtitleDelay(PlayerModel::DelayStep);
+        QCOMPARE(model->notice(), QStringLiteral("تأخیر زیرنویس: \u200E+0.1 ثانیه"));
+        QTRY_COMPARE(model->subtitleDelay(), 0.1);
+        m_program->clock().advance(PlayerModel::NoticeDuration - 1);
+        QVERIFY(!model->notice().isEmpty());
+
+        model->nudgeSubtitleDelay(-PlayerModel::DelayStep);
+        QCOMPARE(model->notice(), QStringLiteral("تأخیر زیرنویس: \u200E0.0 ثانیه"));
+        m_program->clock().advance(PlayerModel::NoticeDuration - 1);
+        QCOMPARE(model->notice(), QStringLiteral("تأخیر زیرنویس: \u200E0.0 ثانیه"));
+        m_program->clock().advance(1);
+        QCOMPARE(model->notice(), QString());
+        QCOMPARE(notices.size(), 3);
+    }
+
+    // The delay as the notice writes it: always signed but for zero, one decimal, Latin digits as
+    // the player's times.
+    void delayNoticeText_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        const QString lead = QStringLiteral("تأخیر زیرنویس: \u200E");
+        QTest::newRow("one step later") << 0.1 << lead + QStringLiteral("+0.1 ثانیه");
+        QTest::newRow("earlier") << -0.3 << lead + QStringLiteral("-0.3 ثانیه");
+        QTest::newRow("none") << 0.0 << lead + QStringLiteral("0.0 ثانیه");
+        QTest::newRow("almost none, below") << -0.04 << lead + QStringLiteral("0.0 ثانیه");
+        QTest::newRow("single precision") << double(0.7f) << lead + QStringLiteral("+0.7 ثانیه");
+        QTest::newRow("seconds") << 12.0 << lead + QStringLiteral("+12.0 ثانیه");
+        QTest::newRow("seconds earlier") << -2.5 << lead + QStringLiteral("-2.5 ثانیه");
+    }
+    void delayNoticeText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(PlayerModel::delayNoticeText(seconds), text);
+    }
+
     // An mkv with two audio tracks lists both, with their titles and languages; choosing one
     // selects it.
     void listsEveryAudioTrack()
