@@ -343,6 +343,7 @@ FocusScope {
         }
 
         contentItem: FocusScope {
+            focus: true
             implicitWidth: helpColumn.implicitWidth
             implicitHeight: helpColumn.implicitHeight
             // A popup does not take the window's direction: its lines start on the right.
