@@ -12,6 +12,7 @@ inline constexpr int StoreStartLimit = 5'000; // all of start-up's waits on the 
 inline constexpr int ThemeAnimation = 200;
 inline constexpr int PageSlide = 300;
 inline constexpr int SnackBar = 4'000;
+inline constexpr int PlayerNotice = 2'000; // a short notice over the video (the subtitle delay)
 inline constexpr int StartPulse = 2'000; // each way
 inline constexpr int CarouselAdvance = 4'000;
 inline constexpr int VerificationCountdown = 300'000;

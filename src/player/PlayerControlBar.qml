@@ -2,8 +2,10 @@ import QtQuick
 import Zorvane
 
 // The desktop control bar over the foot of the video: play/pause, the seek bar between the elapsed
-// and the total time, volume and mute, the audio and subtitle tracks, and full screen. Media
-// controls read left to right in every language, as the timeline does, so the bar is not mirrored.
+// and the total time, volume and mute, the audio and subtitle tracks, full screen and the list of
+// keys. Media controls read left to right in every language, as the timeline does, so the bar is
+// not mirrored. A click on a control does not take the keyboard (Qt.TabFocus): the screen's single
+// keys go on working; Tab still reaches every control, and each tooltip names its key.
 FocusScope {
     id: bar
 
@@ -19,6 +21,12 @@ FocusScope {
     }
     property bool fullScreen: false
     signal fullScreenToggled()
+    signal helpRequested()
+
+    // Key names as the tooltips show them; the marks keep a pair of arrows in its order inside
+    // right-to-left text.
+    readonly property string seekKeys: "\u200E← →\u200E"
+    readonly property string volumeKeys: "\u200E↑ ↓\u200E"
 
     readonly property bool hovered: hover.hovered
     readonly property bool menuOpen: subtitlePicker.menuOpen || audioPicker.menuOpen
@@ -65,6 +73,7 @@ FocusScope {
                 id: seek
                 objectName: "seekBar"
                 name: "موقعیت پخش"
+                shortcut: bar.seekKeys
                 anchors.left: elapsed.right
                 anchors.right: total.left
                 anchors.leftMargin: 12
@@ -102,6 +111,8 @@ FocusScope {
                     objectName: "playPauseButton"
                     iconName: bar.paused ? "play_arrow" : "pause"
                     tooltip: bar.paused ? "پخش" : "توقف"
+                    shortcut: "Space"
+                    focusPolicy: Qt.TabFocus
                     iconColor: "white"
                     iconSize: 28
                     onClicked: { if (bar.player) bar.player.togglePause() }
@@ -110,12 +121,15 @@ FocusScope {
                     objectName: "muteButton"
                     iconName: bar.muted || bar.volume === 0 ? "volume_off" : "volume_up"
                     tooltip: bar.muted ? "پخش صدا" : "بی‌صدا"
+                    shortcut: "M"
+                    focusPolicy: Qt.TabFocus
                     iconColor: "white"
                     onClicked: { if (bar.player) bar.player.toggleMute() }
                 }
                 PlayerSlider {
                     objectName: "volumeSlider"
                     name: "بلندی صدا"
+                    shortcut: bar.volumeKeys
                     width: 110
                     anchors.verticalCenter: parent.verticalCenter
                     from: 0
@@ -135,6 +149,8 @@ FocusScope {
                     objectName: "fullScreenButton"
                     iconName: bar.fullScreen ? "fullscreen_exit" : "fullscreen"
                     tooltip: bar.fullScreen ? "خروج از تمام صفحه" : "تمام صفحه"
+                    shortcut: "F"
+                    focusPolicy: Qt.TabFocus
                     iconColor: "white"
                     onClicked: bar.fullScreenToggled()
                 }
@@ -154,6 +170,15 @@ FocusScope {
                     tooltip: "صدا"
                     tracks: bar.player ? bar.player.audioTracks : []
                     onChosen: id => { if (bar.player) bar.player.selectAudioTrack(id) }
+                }
+                IconButton {
+                    objectName: "helpButton"
+                    iconName: "help_outline"
+                    tooltip: "میان‌برهای صفحه‌کلید"
+                    shortcut: "?"
+                    focusPolicy: Qt.TabFocus
+                    iconColor: "white"
+                    onClicked: bar.helpRequested()
                 }
             }
         }

@@ -46,14 +46,17 @@ void PlayerModel::setVideoOutput(bool videoOutput)
 void PlayerModel::componentComplete()
 {
     // Only addresses on the network are played: a catalogue's answer must not open local files
-    // or mpv's own special addresses.
-    const QUrl address(m_url, QUrl::StrictMode);
+    // or mpv's own special addresses. Read tolerantly, as the download and "open outside" paths
+    // read the same address: catalogues name files with raw spaces ("Episode 01.mkv").
+    const QUrl address(m_url, QUrl::TolerantMode);
     const QString scheme = address.scheme().toLower();
     if (m_url.isEmpty() || !address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || address.host().isEmpty()) {
         fail(Failure::plain(QStringLiteral("Not a media address: %1").arg(m_url)).textForm());
         return;
     }
+    // mpv gets the address as it goes on the wire ("Episode%2001.mkv"), not as it was written.
+    m_address = address.toString(QUrl::FullyEncoded);
     m_controller = MpvController::create(m_videoOutput);
     connect(m_controller, &MpvController::started, this, &PlayerModel::started);
     connect(m_controller, &MpvController::startFailed, this,
@@ -112,7 +115,7 @@ void PlayerModel::openWhenReady()
     if (m_openIssued || !m_started || (m_videoOutput && !m_videoReady) || m_state != State::Loading)
         return;
     m_openIssued = true;
-    command({ QString::fromLatin1(MpvCommand::LoadFile), m_url, QStringLiteral("replace") });
+    command({ QString::fromLatin1(MpvCommand::LoadFile), m_address, QStringLiteral("replace") });
 }
 
 void PlayerModel::fileLoaded()
@@ -309,8 +312,37 @@ void PlayerModel::selectSubtitleTrack(int id)
 
 void PlayerModel::nudgeSubtitleDelay(double seconds)
 {
+    if (m_state != State::Playing)
+        return;
     // Kept on whole tenths, so repeated nudges never drift.
-    setMpvProperty(MpvProperty::SubDelay, std::round((m_subtitleDelay + seconds) * 10.0) / 10.0);
+    const double delay = std::round((m_subtitleDelay + seconds) * 10.0) / 10.0;
+    setMpvProperty(MpvProperty::SubDelay, delay);
+    // The key changes nothing visible until the next line is due, so the new delay is shown.
+    showNotice(delayNoticeText(delay));
+}
+
+QString PlayerModel::delayNoticeText(double seconds)
+{
+    const qint64 tenths = std::llround(seconds * 10.0);
+    const QString sign = tenths > 0 ? QStringLiteral("+") : tenths < 0 ? QStringLiteral("-") : QString();
+    // The left-to-right mark keeps the sign before the number inside the right-to-left line.
+    return DelayNoticeLead + QChar(0x200E) + sign + QString::number(std::abs(tenths) / 10.0, 'f', 1)
+            + DelayNoticeUnit;
+}
+
+void PlayerModel::showNotice(const QString &text)
+{
+    if (m_noticeTimer)
+        delete m_noticeTimer.data();
+    m_noticeTimer = Clock::instance()->schedule(NoticeDuration, this, [this] {
+        m_noticeTimer.clear(); // it is ending on its own
+        m_notice.clear();
+        emit noticeChanged();
+    });
+    if (m_notice == text)
+        return;
+    m_notice = text;
+    emit noticeChanged();
 }
 
 void PlayerModel::addSubtitle(const QUrl &file)

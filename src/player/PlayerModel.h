@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Durations.h"
 #include "MpvController.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ class PlayerModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
     // Seconds the subtitles are shown later (negative: earlier).
     Q_PROPERTY(double subtitleDelay READ subtitleDelay NOTIFY subtitleDelayChanged)
+    // A short text over the video after a change that nothing else on the screen shows (the
+    // subtitle delay); empty when none. It goes by itself after NoticeDuration.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     // The subtitle line due now, as plain text; drawn by the view.
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 
@@ -76,6 +80,8 @@ public:
     static inline const QString SubtitleFailedText = QStringLiteral("خطا در بارگذاری زیرنویس");
     static inline const QString ResumeLead = QStringLiteral("ادامه از ");
     static inline const QString StartOverText = QStringLiteral("از ابتدا");
+    static inline const QString DelayNoticeLead = QStringLiteral("تأخیر زیرنویس: ");
+    static inline const QString DelayNoticeUnit = QStringLiteral(" ثانیه");
     // The title and language a subtitle file from disk is added with.
     static inline const QString CustomTitle = QStringLiteral("Custom");
     static inline const QString CustomLanguage = QStringLiteral("fa");
@@ -85,6 +91,8 @@ public:
     static constexpr double DelayStep = 0.1;
     // How long the offer to continue stays up unless answered, in milliseconds.
     static constexpr int ResumeOfferDuration = 15'000;
+    // How long a notice stays over the video, in milliseconds.
+    static constexpr int NoticeDuration = Durations::PlayerNotice;
 
     explicit PlayerModel(QObject *parent = nullptr);
     ~PlayerModel() override;
@@ -108,6 +116,7 @@ public:
     double volume() const { return m_volume; }
     bool muted() const { return m_muted; }
     double subtitleDelay() const { return m_subtitleDelay; }
+    QString notice() const { return m_notice; }
     QString subtitleText() const { return m_subtitleText; }
     QVariantList audioTracks() const { return m_audioTracks; }
     QVariantList subtitleTracks() const { return m_subtitleTracks; }
@@ -121,6 +130,8 @@ public:
 
     // "HH:MM:SS", or "MM:SS" when `withHours` is false and the time is under an hour.
     Q_INVOKABLE static QString formatTime(double seconds, bool withHours = true);
+    // "تأخیر زیرنویس: +0.1 ثانیه": signed, one decimal, in the Latin digits of the player's times.
+    static QString delayNoticeText(double seconds);
 
     // The video view has its render context: the file may open.
     Q_INVOKABLE void videoReady();
@@ -157,6 +168,7 @@ signals:
     void durationChanged();
     void volumeChanged();
     void subtitleDelayChanged();
+    void noticeChanged();
     void subtitleTextChanged();
     void tracksChanged();
     void resumeChanged();
@@ -175,10 +187,13 @@ private:
     void command(const QStringList &arguments, quint64 reply = 0);
     void setMpvProperty(const char *name, const QVariant &value);
     void setResumeOffered(bool offered);
+    void showNotice(const QString &text);
     void updateKeepAwake();
     void storePosition();
 
     QString m_url;
+    // m_url as it is opened: parsed, every character that needs it percent-encoded.
+    QString m_address;
     bool m_videoOutput = true;
     MpvController *m_controller = nullptr;
     KeepAwake *m_awake = nullptr;
@@ -195,6 +210,8 @@ private:
     double m_volume = 100;
     bool m_muted = false;
     double m_subtitleDelay = 0;
+    QString m_notice;
+    QPointer<QObject> m_noticeTimer;
     QString m_subtitleText;
     QVariantList m_audioTracks;
     QVariantList m_subtitleTracks;

@@ -6,8 +6,10 @@ import Zorvane
 
 // Plays one media file from its URL: a spinner while it opens, the error in its place when it
 // cannot be opened, else the video with its control bar and the subtitles drawn over it. The
-// title bar leads back and loads a subtitle file from disk. Space, the arrows, F, M, Z and X work
-// wherever the focus is on this screen, unless a focused control uses the key itself.
+// title bar leads back and loads a subtitle file from disk. Space, the arrows, F, M, Z, X and "?"
+// (the list of keys) work wherever the focus is on this screen: a click on a control leaves the
+// keyboard where it was, so only a control the user reached with Tab keeps its own keys, as on
+// any desktop: Enter and Space press a button, the arrows move a slider along.
 FocusScope {
     id: screen
 
@@ -39,6 +41,25 @@ FocusScope {
     function wake() {
         activity.restart()
     }
+    function showShortcuts() {
+        shortcutHelp.open()
+    }
+
+    // What the list of keys shows, one key a line: the key as printed on it, as a screen reader
+    // says it, and what it does here.
+    readonly property var shortcuts: [
+        { "key": "Space", "spoken": "فاصله", "action": "پخش یا توقف" },
+        { "key": "←", "spoken": "جهت چپ", "action": "%1 ثانیه عقب".arg(player.seekStep) },
+        { "key": "→", "spoken": "جهت راست", "action": "%1 ثانیه جلو".arg(player.seekStep) },
+        { "key": "↑", "spoken": "جهت بالا", "action": "صدای بلندتر" },
+        { "key": "↓", "spoken": "جهت پایین", "action": "صدای آهسته‌تر" },
+        { "key": "M", "spoken": "M", "action": "بی‌صدا یا پخش صدا" },
+        { "key": "F", "spoken": "F", "action": "تمام صفحه یا خروج از آن" },
+        { "key": "Z", "spoken": "Z", "action": "زیرنویس %1 ثانیه زودتر".arg(player.delayStep) },
+        { "key": "X", "spoken": "X", "action": "زیرنویس %1 ثانیه دیرتر".arg(player.delayStep) },
+        { "key": "?", "spoken": "علامت سؤال", "action": "همین فهرست" },
+        { "key": "Esc", "spoken": "Esc", "action": "خروج از تمام صفحه یا بازگشت" }
+    ]
 
     PlayerModel {
         id: player
@@ -74,7 +95,14 @@ FocusScope {
             screen.leaveFullScreen()
             return
         }
-        if (!screen.playing || (event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier) {
+        const modifiers = event.modifiers & ~Qt.KeypadModifier
+        // "?" takes Shift on most layouts, and is "؟" on Persian ones.
+        if (screen.playing && (event.key === Qt.Key_Question || event.text === "?" || event.text === "؟")
+                && (modifiers & ~Qt.ShiftModifier) === Qt.NoModifier) {
+            screen.showShortcuts()
+            return
+        }
+        if (!screen.playing || modifiers !== Qt.NoModifier) {
             event.accepted = false
             return
         }
@@ -115,6 +143,8 @@ FocusScope {
             anchors.rightMargin: 8
             iconName: "subtitles"
             tooltip: "بارگذاری زیرنویس"
+            // A click leaves the keyboard with the player's keys, as on the control bar.
+            focusPolicy: Qt.TabFocus
             enabled: player.subtitleButtonEnabled
             onClicked: subtitleDialog.open()
         }
@@ -252,6 +282,32 @@ FocusScope {
             }
         }
 
+        // What Z and X did, for a moment; announced as an alert, as the snack bar's messages are.
+        Rectangle {
+            id: notice
+            objectName: "playerNotice"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: resumeOffer.visible ? resumeOffer.bottom : parent.top
+            anchors.topMargin: 24
+            width: noticeLine.implicitWidth + 32
+            height: noticeLine.implicitHeight + 16
+            radius: 12
+            color: Qt.rgba(0.08, 0.08, 0.08, 0.9)
+            visible: screen.playing && player.notice !== ""
+
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: player.notice
+
+            AppText {
+                id: noticeLine
+                anchors.centerIn: parent
+                text: player.notice
+                color: "white"
+                font: Theme.titleMedium
+                Accessible.ignored: true // the box is announced with this very text
+            }
+        }
+
         PlayerControlBar {
             id: controlBar
             objectName: "controlBar"
@@ -262,6 +318,102 @@ FocusScope {
             fullScreen: screen.fullScreen
             visible: screen.controlsShown
             onFullScreenToggled: screen.toggleFullScreen()
+            onHelpRequested: screen.showShortcuts()
+        }
+    }
+
+    // The list of keys over the video. It holds the keyboard while open; Esc or its button closes
+    // it, and the focus goes back where it was, so the player's keys work again.
+    T.Popup {
+        id: shortcutHelp
+        objectName: "shortcutHelp"
+        anchors.centerIn: parent
+        modal: true
+        dim: true
+        focus: true
+        // Esc is handled below: taken before the window's "back" shortcut can see it.
+        closePolicy: T.Popup.CloseOnPressOutside
+        padding: 20
+
+        background: Rectangle {
+            radius: 16
+            color: Qt.rgba(0.08, 0.08, 0.08, 0.94)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.16)
+        }
+
+        contentItem: FocusScope {
+            focus: true
+            implicitWidth: helpColumn.implicitWidth
+            implicitHeight: helpColumn.implicitHeight
+            // A popup does not take the window's direction: its lines start on the right.
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+
+            Accessible.role: Accessible.Dialog
+            Accessible.name: helpTitle.text
+
+            Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+            Keys.onEscapePressed: shortcutHelp.close()
+
+            Column {
+                id: helpColumn
+                spacing: 6
+
+                AppText {
+                    id: helpTitle
+                    anchors.left: parent.left // mirrored: the start edge
+                    text: "میان‌برهای صفحه‌کلید"
+                    color: "white"
+                    font: Theme.titleLarge
+                    heading: true
+                    bottomPadding: 8
+                }
+                Repeater {
+                    model: screen.shortcuts
+                    // One line, read as one text: the key, then what it does.
+                    Row {
+                        required property var modelData
+                        objectName: "shortcutLine"
+                        anchors.left: parent.left
+                        spacing: 16
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.spoken + ": " + modelData.action
+
+                        Rectangle {
+                            width: 64
+                            height: keyLabel.implicitHeight + 6
+                            radius: 6
+                            color: Qt.rgba(1, 1, 1, 0.12)
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 1, 0.24)
+                            AppText {
+                                id: keyLabel
+                                anchors.centerIn: parent
+                                text: modelData.key
+                                color: "white"
+                                font: Theme.labelLarge
+                                Accessible.ignored: true
+                            }
+                        }
+                        AppText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.action
+                            color: "white"
+                            font: Theme.bodyLarge
+                            Accessible.ignored: true
+                        }
+                    }
+                }
+                TextButton {
+                    objectName: "closeShortcutHelp"
+                    anchors.right: parent.right // mirrored: the end edge
+                    text: "بستن"
+                    labelColor: "white"
+                    focus: true
+                    onClicked: shortcutHelp.close()
+                }
+            }
         }
     }
 }

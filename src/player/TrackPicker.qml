@@ -14,6 +14,8 @@ IconButton {
     signal chosen(int id)
 
     iconColor: "white"
+    // As the bar's other buttons: a click leaves the keyboard with the screen's keys.
+    focusPolicy: Qt.TabFocus
     enabled: tracks.length > 0
     onClicked: menu.open()
 

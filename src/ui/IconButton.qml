@@ -9,6 +9,9 @@ T.ToolButton {
 
     property string iconName
     property string tooltip
+    // The key that does the same, named after the tooltip ("پخش (Space)") and given to screen
+    // readers as the description; the accessible name stays the tooltip alone.
+    property string shortcut
     property bool filledIcon: false
     property color iconColor: Theme.onSurfaceVariant
     property int iconSize: 24
@@ -22,13 +25,14 @@ T.ToolButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    Accessible.description: shortcut
     Accessible.onPressAction: if (control.enabled) control.clicked()
 
     Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
     Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
 
     T.ToolTip.visible: hovered && tooltip !== ""
-    T.ToolTip.text: tooltip
+    T.ToolTip.text: shortcut !== "" ? tooltip + " (" + shortcut + ")" : tooltip
     T.ToolTip.delay: 600
 
     contentItem: Icon {

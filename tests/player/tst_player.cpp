@@ -120,6 +120,9 @@ private slots:
         QTest::addColumn<double>("duration");
         QTest::newRow("mp4") << m_media.mp4() << 30.0;
         QTest::newRow("mkv") << m_media.mkv() << 10.0;
+        // As catalogues write file names: a raw space, which goes out as "%20" (the catalogue
+        // serves its sample under any media name).
+        QTest::newRow("raw space in the path") << m_media.baseUrl() + QStringLiteral("/media/Episode 01.mkv") << 10.0;
     }
     void playsAndTimeAdvances()
     {
@@ -175,6 +178,53 @@ private slots:
         QTRY_VERIFY(model->paused());
         QTest::qWait(300);
         QVERIFY(model->paused());
+    }
+
+    // Z and X show the new delay over the video for a moment: each press shows its value and starts
+    // the time again.
+    void subtitleDelayNotice()
+    {
+        auto model = open(m_media.mp4());
+        model->nudgeSubtitleDelay(PlayerModel::DelayStep); // still opening: nothing changes
+        QCOMPARE(model->notice(), QString());
+        QVERIFY(playing(*model));
+        QSignalSpy notices(model.get(), &PlayerModel::noticeChanged);
+
+        model->nudgeSubtitleDelay(PlayerModel::DelayStep);
+        QCOMPARE(model->notice(), QStringLiteral("تأخیر زیرنویس: \u200E+0.1 ثانیه"));
+        QTRY_COMPARE(model->subtitleDelay(), 0.1);
+        m_program->clock().advance(PlayerModel::NoticeDuration - 1);
+        QVERIFY(!model->notice().isEmpty());
+
+        model->nudgeSubtitleDelay(-PlayerModel::DelayStep);
+        QCOMPARE(model->notice(), QStringLiteral("تأخیر زیرنویس: \u200E0.0 ثانیه"));
+        m_program->clock().advance(PlayerModel::NoticeDuration - 1);
+        QCOMPARE(model->notice(), QStringLiteral("تأخیر زیرنویس: \u200E0.0 ثانیه"));
+        m_program->clock().advance(1);
+        QCOMPARE(model->notice(), QString());
+        QCOMPARE(notices.size(), 3);
+    }
+
+    // The delay as the notice writes it: always signed but for zero, one decimal, Latin digits as
+    // the player's times.
+    void delayNoticeText_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        const QString lead = QStringLiteral("تأخیر زیرنویس: \u200E");
+        QTest::newRow("one step later") << 0.1 << lead + QStringLiteral("+0.1 ثانیه");
+        QTest::newRow("earlier") << -0.3 << lead + QStringLiteral("-0.3 ثانیه");
+        QTest::newRow("none") << 0.0 << lead + QStringLiteral("0.0 ثانیه");
+        QTest::newRow("almost none, below") << -0.04 << lead + QStringLiteral("0.0 ثانیه");
+        QTest::newRow("single precision") << double(0.7f) << lead + QStringLiteral("+0.7 ثانیه");
+        QTest::newRow("seconds") << 12.0 << lead + QStringLiteral("+12.0 ثانیه");
+        QTest::newRow("seconds earlier") << -2.5 << lead + QStringLiteral("-2.5 ثانیه");
+    }
+    void delayNoticeText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(PlayerModel::delayNoticeText(seconds), text);
     }
 
     // An mkv with two audio tracks lists both, with their titles and languages; choosing one
@@ -255,6 +305,13 @@ private slots:
         QTest::newRow("local file") << QStringLiteral("file:///etc/hostname") << "Not a media address";
         QTest::newRow("mpv's own address") << QStringLiteral("av://lavfi:testsrc") << "Not a media address";
         QTest::newRow("empty") << QString() << "Not a media address";
+        // Read tolerantly, an address still has to be http(s) with a host.
+        QTest::newRow("local file with a space") << QStringLiteral("file:///tmp/Episode 01.mkv") << "Not a media address";
+        QTest::newRow("no host") << QStringLiteral("http:///media/Episode 01.mkv") << "Not a media address";
+        QTest::newRow("no host, no slashes") << QStringLiteral("https:Episode 01.mkv") << "Not a media address";
+        QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1/Episode 01.mkv") << "Not a media address";
+        QTest::newRow("mpv's memory address") << QStringLiteral("memory://not a video") << "Not a media address";
+        QTest::newRow("no scheme") << QStringLiteral("127.0.0.1/media/Episode 01.mkv") << "Not a media address";
     }
     void openingFails()
     {

@@ -11,6 +11,7 @@
 #include "UiTestSupport.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -43,6 +44,38 @@ int litPoints(QQuickWindow *w, const QRectF &rect)
         }
     return lit;
 }
+
+// Moves the pointer onto `item` and clicks it with the left button, as a user does.
+void clickOn(QQuickWindow *w, QQuickItem *item)
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(w, centre);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// The visible accessible node named `name` with `role`, or nullptr.
+QAccessibleInterface *findAccessible(QWindow *w, const QString &name, QAccessible::Role role)
+{
+    QAccessibleInterface *found = nullptr;
+    visitAccessible(w, [&](QAccessibleInterface *node) {
+        if (!found && !node->state().invisible && node->role() == role && node->text(QAccessible::Name) == name)
+            found = node;
+    });
+    return found;
+}
+
+// Whether a visible item under `item` shows `text` (a tooltip's label, say).
+bool textShown(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return textShown(child, text); });
+}
+
+const QString kShortcutsTitle = QStringLiteral("میان‌برهای صفحه‌کلید");
 
 // The message the snack bar shows, empty when none.
 QString snackText(QQmlApplicationEngine &engine)
@@ -198,6 +231,239 @@ private slots:
         QTRY_VERIFY(w->visibility() != QWindow::FullScreen);
         QCOMPARE(currentScreen(*engine), screen); // still here
         QCOMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
+    }
+
+    // A click on a control of the bar leaves the keyboard with the player: Space still pauses and
+    // plays, the side arrows seek, the up and down arrows change the volume.
+    void keysStayTheScreensAfterAClick_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("play/pause") << "playPauseButton";
+        QTest::newRow("mute") << "muteButton";
+        QTest::newRow("volume slider") << "volumeSlider";
+        QTest::newRow("seek bar") << "seekBar";
+    }
+    void keysStayTheScreensAfterAClick()
+    {
+        QFETCH(QString, control);
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *video = findItem(screen, "video");
+        QTRY_COMPARE(w->activeFocusItem(), video);
+        QQuickItem *bar = findItem(screen, "controlBar");
+        QQuickItem *target = findItem(screen, control);
+        QVERIFY(target);
+        QTRY_VERIFY(target->isEnabled());
+
+        clickOn(w, target);
+        QVERIFY(bar->isVisible());
+        QTRY_COMPARE(w->activeFocusItem(), video);
+
+        const bool paused = model->paused();
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_COMPARE(model->paused(), !paused);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_COMPARE(model->paused(), paused);
+        if (!model->paused()) {
+            QTest::keyClick(w, Qt::Key_Space);
+            QTRY_VERIFY(model->paused());
+        }
+        // Paused, the position moves only by seeking.
+        const double before = model->position();
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_VERIFY(model->position() > before + 1);
+        const double after = model->position();
+        QTest::keyClick(w, Qt::Key_Left);
+        QTRY_VERIFY(model->position() < after - 1);
+
+        const double volume = model->volume();
+        QVERIFY(volume >= PlayerModel::VolumeStep);
+        QTest::keyClick(w, Qt::Key_Down);
+        QTRY_COMPARE(model->volume(), volume - PlayerModel::VolumeStep);
+        QTest::keyClick(w, Qt::Key_Up);
+        QTRY_COMPARE(model->volume(), volume);
+    }
+
+    // Tab still reaches the bar's controls. A button reached so takes Enter and Space itself, as
+    // any desktop button does, while the other keys stay the player's; a slider reached so moves
+    // with the side arrows.
+    void tabbedControlsKeepTheirOwnKeys()
+    {
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QTRY_COMPARE(w->activeFocusItem(), findItem(screen, "video"));
+        const auto tabTo = [&](QQuickItem *item) {
+            for (int i = 0; i < 20 && w->activeFocusItem() != item; ++i)
+                QTest::keyClick(w, Qt::Key_Tab);
+            return w->activeFocusItem() == item;
+        };
+
+        QQuickItem *mute = findItem(screen, "muteButton");
+        QVERIFY(tabTo(mute));
+        QVERIFY(mute->property("visualFocus").toBool());
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(model->muted());
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(!model->muted());
+        QVERIFY(!model->paused());
+        model->setPaused(true);
+        QTRY_VERIFY(model->paused());
+        const double before = model->position();
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_VERIFY(model->position() > before + 1);
+        QTest::keyClick(w, Qt::Key_Down);
+        QTRY_COMPARE(model->volume(), 100.0 - PlayerModel::VolumeStep);
+        QCOMPARE(w->activeFocusItem(), mute);
+
+        QQuickItem *volume = findItem(screen, "volumeSlider");
+        QVERIFY(tabTo(volume));
+        QTest::keyClick(w, Qt::Key_Left);
+        QTRY_COMPARE(model->volume(), 100.0 - 2 * PlayerModel::VolumeStep);
+        QTest::keyClick(w, Qt::Key_Space); // a slider has no use for it: the player's
+        QTRY_VERIFY(!model->paused());
+    }
+
+    // Z and X show the new delay over the video, announced as an alert, and it goes by itself.
+    void subtitleDelayIsShown()
+    {
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *notice = findItem(screen, "playerNotice");
+        QVERIFY(!notice->isVisible());
+
+        QTest::keyClick(w, Qt::Key_X);
+        const QString later = QStringLiteral("تأخیر زیرنویس: \u200E+0.1 ثانیه");
+        QTRY_VERIFY(findAccessible(w, later, QAccessible::AlertMessage));
+        QVERIFY(notice->isVisible());
+        QTRY_COMPARE(model->subtitleDelay(), 0.1);
+        QTest::keyClick(w, Qt::Key_Z);
+        QTRY_COMPARE(model->subtitleDelay(), 0.0);
+        QTest::keyClick(w, Qt::Key_Z);
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("تأخیر زیرنویس: \u200E-0.1 ثانیه"), QAccessible::AlertMessage));
+        QVERIFY(!findAccessible(w, later));
+        QTRY_VERIFY(!notice->isVisible());
+        QCOMPARE(model->subtitleDelay(), -0.1);
+    }
+
+    // The bar's buttons and sliders name their keys in their tooltips and, for screen readers, in
+    // their descriptions; their names stay as they were.
+    void controlsNameTheirKeys_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("play/pause") << "playPauseButton" << "توقف" << "Space";
+        QTest::newRow("mute") << "muteButton" << "بی‌صدا" << "M";
+        QTest::newRow("full screen") << "fullScreenButton" << "تمام صفحه" << "F";
+        QTest::newRow("list of keys") << "helpButton" << kShortcutsTitle << "?";
+        QTest::newRow("seek bar") << "seekBar" << "موقعیت پخش" << QStringLiteral("\u200E← →\u200E");
+        QTest::newRow("volume") << "volumeSlider" << "بلندی صدا" << QStringLiteral("\u200E↑ ↓\u200E");
+    }
+    void controlsNameTheirKeys()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, keys);
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *item = findItem(screen, control);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), name);
+        QCOMPARE(node->text(QAccessible::Description), keys);
+        // Hovered, the tooltip shows; off to the side of the handle so a slider is not pressed.
+        const QPoint over = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(w, over);
+        QTest::mouseMove(w, over + QPoint(1, 0));
+        QTRY_VERIFY(textShown(w->contentItem(), QStringLiteral("%1 (%2)").arg(name, keys)));
+    }
+
+    // The list of keys opens from its button and with "?", reads as a dialog with one text a key,
+    // and closes with Esc or its button without leaving the player; then the keys work again.
+    void shortcutListOpensAndCloses_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("closeWithEsc");
+        QTest::newRow("button, Esc") << false << true;
+        QTest::newRow("?, Esc") << true << true;
+        QTest::newRow("?, its button") << true << false;
+    }
+    void shortcutListOpensAndCloses()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, closeWithEsc);
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *video = findItem(screen, "video");
+        QTRY_COMPARE(w->activeFocusItem(), video);
+        QVERIFY(!findAccessible(w, kShortcutsTitle, QAccessible::Dialog));
+
+        if (byKey) {
+            QTest::keyClick(w, Qt::Key_Question, Qt::ShiftModifier);
+        } else {
+            QTRY_VERIFY(findItem(screen, "controlBar")->isVisible());
+            clickOn(w, findItem(screen, "helpButton"));
+        }
+        QTRY_VERIFY(findAccessible(w, kShortcutsTitle, QAccessible::Dialog));
+        const QStringList lines = {
+            QStringLiteral("فاصله: پخش یا توقف"),
+            QStringLiteral("جهت چپ: 5 ثانیه عقب"),
+            QStringLiteral("جهت راست: 5 ثانیه جلو"),
+            QStringLiteral("جهت بالا: صدای بلندتر"),
+            QStringLiteral("جهت پایین: صدای آهسته‌تر"),
+            QStringLiteral("M: بی‌صدا یا پخش صدا"),
+            QStringLiteral("F: تمام صفحه یا خروج از آن"),
+            QStringLiteral("Z: زیرنویس 0.1 ثانیه زودتر"),
+            QStringLiteral("X: زیرنویس 0.1 ثانیه دیرتر"),
+            QStringLiteral("علامت سؤال: همین فهرست"),
+            QStringLiteral("Esc: خروج از تمام صفحه یا بازگشت"),
+        };
+        for (const QString &line : lines)
+            QVERIFY2(findAccessible(w, line, QAccessible::StaticText), qPrintable(line));
+        // It holds the keyboard.
+        const auto focusInList = [&] {
+            for (QQuickItem *at = w->activeFocusItem(); at; at = at->parentItem())
+                if (at->inherits("QQuickPopupItem"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(focusInList());
+
+        if (closeWithEsc)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            clickOn(w, findItem(w->contentItem(), "closeShortcutHelp"));
+        QTRY_VERIFY(!findAccessible(w, kShortcutsTitle, QAccessible::Dialog));
+        // Esc went to the list, not to "back".
+        QCOMPARE(currentScreen(*engine), screen);
+        QVERIFY(!findAccessible(w, QStringLiteral("خروج از برنامه")));
+
+        QTRY_COMPARE(w->activeFocusItem(), video);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(model->paused());
+        const double before = model->position();
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_VERIFY(model->position() > before + 1);
     }
 
     // The bar and the pointer go after 3 s without the mouse moving, and come back with it.
