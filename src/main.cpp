@@ -6,6 +6,7 @@
 #include "app/ProgramServices.h"
 #include "api/PosterCache.h"
 #include "app/StartUp.h"
+#include "player/MpvLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -138,7 +139,10 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlEngine::exit, &app, &QCoreApplication::exit, Qt::QueuedConnection);
 
     const bool quitAfterFirstFrame = qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME");
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, &services, quitAfterFirstFrame] {
+    // Start-up checks run the whole of start-up, the video library's loading included, then end.
+    const bool quitAfterVideoLibrary = qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_VIDEO_LIBRARY");
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, &services, quitAfterFirstFrame,
+                                                                  quitAfterVideoLibrary] {
         static bool seen = false; // a second frame may be queued before anything below takes effect
         if (std::exchange(seen, true))
             return;
@@ -151,6 +155,17 @@ int main(int argc, char *argv[])
             return;
         }
         StartUp::afterFirstFrame(window, services.config.mpvLibrary());
+        if (quitAfterVideoLibrary) {
+            // A library that cannot be loaded keeps the program open for its message, as always.
+            onReady(MpvLibrary::ready(), window, [](const Result<Done> &loaded) {
+                mark("video library loaded");
+                if (!loaded)
+                    return;
+                std::puts("video-library-loaded");
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
     }, Qt::QueuedConnection);
     const int status = app.exec();
     StartUp::prepareWindowTeardown(window);

@@ -45,10 +45,9 @@ Result<Done> loadAndTry(const QString &name, MpvApi *api)
             && resolve(library, found.renderContextReportSwap, "mpv_render_context_report_swap");
     if (!complete)
         return Failure::plain(QStringLiteral("%1 is not a usable libmpv: %2").arg(name, library.errorString()));
-    mpv_handle *handle = found.create();
-    if (!handle)
-        return Failure::plain(QStringLiteral("%1 could not create a player (mpv_create failed)").arg(name));
-    found.terminateDestroy(handle);
+    // No player core is made here: creating and destroying one starts and stops mpv's threads and
+    // sets up its libraries (libav, TLS) while the window draws its first frames, for nothing the
+    // player would not find out itself; it reports a core that cannot be created when it opens.
     if (api)
         *api = found;
     return Done {};

@@ -35,10 +35,10 @@ struct MpvApi
 class MpvLibrary
 {
 public:
-    // Loads `library` (a file name or a path; empty for the platform's own), resolves the functions
-    // the player calls, then creates and destroys one mpv core to prove it works. Runs on a worker
-    // thread. The numeric locale must already be "C" (libmpv refuses to start otherwise): call
-    // prepareLocale() on the main thread first.
+    // Loads `library` (a file name or a path; empty for the platform's own) and resolves the
+    // functions the player calls, on a worker thread. The numeric locale must already be "C" for
+    // the player's cores (libmpv refuses to start otherwise): call prepareLocale() on the main
+    // thread first.
     static Future<Done> check(const QString &library);
     // The file that check(library) loads: `library`, or the platform's own when it is empty.
     static QString fileName(const QString &library);

@@ -1,5 +1,10 @@
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 // The program itself, started as a user would: options, configuration errors and start-up with
 // or without a reachable secure store.
@@ -21,11 +26,12 @@ class TestProgram : public QObject
                  "--update-manifest-url", "http://127.0.0.1:9/u", "--download-page-url", "http://127.0.0.1:9/d" };
     }
 
-    static Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env = {})
+    static Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env = {},
+                   const char *quitSwitch = "ZORVANE_QUIT_AFTER_FIRST_FRAME")
     {
         QProcess process;
         QProcessEnvironment environment = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
-        environment.insert("ZORVANE_QUIT_AFTER_FIRST_FRAME", "1");
+        environment.insert(quitSwitch, "1");
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         Run result;
@@ -90,6 +96,44 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("first-frame"));
         QCOMPARE(r.err.count("Secure store unreachable"), 1);
+    }
+
+    // The whole of start-up, libmpv's loading after the first frame included, again and again
+    // while every core is busy: libmpv's many libraries start up beside the drawing window, the
+    // secure store's read and the fonts' registration, and a race among them shows only under
+    // load and only now and then. Every start must reach its end and exit normally.
+    void startsAgainAndAgainUnderLoad_data()
+    {
+        QTest::addColumn<bool>("accessibilityBus");
+        QTest::newRow("plain") << false;
+        QTest::newRow("with the accessibility bridge") << true;
+    }
+    void startsAgainAndAgainUnderLoad()
+    {
+        QFETCH(bool, accessibilityBus);
+        constexpr int Starts = 3;
+        // One busy loop per core, for this test only (and never past two minutes).
+        std::vector<std::unique_ptr<QProcess>> load;
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto busy = std::make_unique<QProcess>();
+            busy->start("timeout", { "120", "sh", "-c", "while :; do :; done" });
+            QVERIFY(busy->waitForStarted());
+            load.push_back(std::move(busy));
+        }
+        const auto stopLoad = qScopeGuard([&load] {
+            for (auto &busy : load) {
+                busy->terminate(); // timeout passes it on to its loop
+                busy->waitForFinished();
+            }
+        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (accessibilityBus)
+            env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        for (int i = 0; i < Starts; ++i) {
+            const Run r = run(ZORVANE_PROGRAM, quietUrls(), env, "ZORVANE_QUIT_AFTER_VIDEO_LIBRARY");
+            QVERIFY2(r.exitCode == 0 && r.out.contains("video-library-loaded"),
+                     qPrintable(QStringLiteral("start %1 of %2 ended with %3: %4").arg(i + 1).arg(Starts).arg(r.exitCode).arg(r.err)));
+        }
     }
 
     // A video library that cannot be loaded is found after the first frame. The program does not
