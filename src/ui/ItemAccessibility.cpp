@@ -20,6 +20,39 @@ public:
         s.disabled = !item()->isEnabled(); // isEnabled() already counts disabled ancestors
         return s;
     }
+
+    // Qt lists hidden items too, only marked invisible; a screen reader should not meet what is
+    // not on screen (the shell's other pages, a closed panel), so hidden children are left out.
+    // Links of a text come first, as Qt orders them.
+    int childCount() const override { return linkCount() + shownChildren().size(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int links = linkCount();
+        if (index < links)
+            return QAccessibleQuickItem::child(index);
+        const QList<QQuickItem *> shown = shownChildren();
+        index -= links;
+        return index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int links = linkCount();
+        const int index = shownChildren().indexOf(qobject_cast<QQuickItem *>(child->object()));
+        if (index >= 0)
+            return links + index;
+        const int link = QAccessibleQuickItem::indexOfChild(child);
+        return link >= 0 && link < links ? link : -1;
+    }
+
+private:
+    int linkCount() const { return QAccessibleQuickItem::childCount() - int(childItems().size()); }
+    QList<QQuickItem *> shownChildren() const
+    {
+        QList<QQuickItem *> shown = childItems();
+        // isVisible() is false under any hidden ancestor too.
+        shown.removeIf([](const QQuickItem *child) { return !child->isVisible(); });
+        return shown;
+    }
 };
 
 // A screen reader keeps what it learnt of an object until told it changed.

@@ -29,12 +29,7 @@ import time
 # Checks that fail for a fault being fixed elsewhere: their offenders are still printed, but they
 # do not fail the run. ZORVANE_ATSPI_STRICT=1 makes every check count; drop a name from here once
 # its fix is in.
-EXPECTED_FAILURES = {
-    "pages": "the main shell keeps all five pages of its ListView on the bus; only the selected "
-             "one should be there (src/app/MainShell.qml)",
-    "pages-shown": "the page next to the shown one lies under the rail, inside the window, so the "
-                   "bus may offer its objects as shown (src/app/MainShell.qml)",
-}
+EXPECTED_FAILURES = {}
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY_DAEMON = "/usr/libexec/at-spi2-registryd"
