@@ -257,9 +257,10 @@ private slots:
         QCOMPARE(m_program->session().email().value_or(QString()), email);
 
         // Log out from the profile page, once it has read the account.
+        QVERIFY(pressAccessible(w, "حساب کاربری"));
         const auto logOutReady = [&] {
             QQuickItem *button = findItem(currentScreen(*engine), "logOutButton");
-            return button && button->isEnabled();
+            return button && button->isEnabled() && findAccessible(w, "خروج از حساب");
         };
         QTRY_VERIFY_WITH_TIMEOUT(logOutReady(), kSlow);
         QVERIFY(pressAccessible(w, "خروج از حساب"));
@@ -276,6 +277,8 @@ private slots:
         QCOMPARE(m_program->session().email().value_or(QString()), QStringLiteral("newreader"));
 
         // Forget the password: out, reset, and in with the new one.
+        QTRY_VERIFY(!window(*engine)->property("stack").value<QQuickItem *>()->property("busy").toBool());
+        QVERIFY(pressAccessible(w, "حساب کاربری"));
         QTRY_VERIFY_WITH_TIMEOUT(logOutReady(), kSlow);
         QVERIFY(pressAccessible(w, "خروج از حساب"));
         QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "بله"), kSlow);

@@ -370,7 +370,11 @@ private slots:
             QVERIFY2(forward.contains(control), qPrintable("Tab skips " + accessibleName(control)));
             QVERIFY2(backward.contains(control), qPrintable("Shift+Tab skips " + accessibleName(control)));
         }
-        QVERIFY(visibleRings(w->contentItem()).isEmpty());
+        // Before any Tab no ring shows, but that of a dialog's first button, which has the
+        // keyboard from the moment the dialog opens.
+        for (QQuickItem *ring : visibleRings(w->contentItem()))
+            QVERIFY2(w->activeFocusItem() && isInside(ring, w->activeFocusItem()),
+                     qPrintable("a ring shows away from the focus: " + describe(ring->parentItem())));
 
         for (const Qt::KeyboardModifiers modifiers :
             { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {

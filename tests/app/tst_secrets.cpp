@@ -136,8 +136,10 @@ private slots:
             secrets.append({ QStringLiteral("the first session token"), *program->session().token() });
 
             // Out, and in again with the password.
+            QVERIFY(pressAccessible(w, "حساب کاربری"));
             QTRY_VERIFY_WITH_TIMEOUT(findItem(currentScreen(*engine), "logOutButton")
-                                             && findItem(currentScreen(*engine), "logOutButton")->isEnabled(),
+                                             && findItem(currentScreen(*engine), "logOutButton")->isEnabled()
+                                             && findAccessible(w, "خروج از حساب"),
                                      kSlow);
             QVERIFY(pressAccessible(w, "خروج از حساب"));
             QTRY_VERIFY_WITH_TIMEOUT(findAccessible(w, "بله"), kSlow);

@@ -436,9 +436,9 @@ private slots:
         if (c.isMemberChange())
             expect = memberExpectation(c,
                                        { "results", "results[0].mal_rating", "results[0].release_year",
-                                         "results[0].air_status" },
-                                       { "results[0]", "results[0].id", "results[0].title", "results[0].poster_url",
-                                         "results[0].post_type", "results[0].display_type" },
+                                         "results[0].air_status", "results[0].id", "results[0].title",
+                                         "results[0].poster_url", "results[0].post_type", "results[0].display_type" },
+                                       { "results[0]" },
                                        {});
         const auto result = await(future);
         CHECK_RESULT(result, expect);
