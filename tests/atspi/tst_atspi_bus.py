@@ -403,8 +403,14 @@ def check_screen(report, program, screen, shot_dir):
 
 def expect_usable(report, program, screen, name, usable):
     """The control must be shown, with ENABLED/SENSITIVE exactly when it can be used."""
-    found = [n for n in program.shown(name=name) if n.role in CONTROL_ROLES]
-    if not found:
+    def shown_controls():
+        program.read()
+        return [n for n in program.shown(name=name) if n.role in CONTROL_ROLES]
+    # The screen may still be sliding in: give the control time to be shown.
+    try:
+        found = wait_until(shown_controls, f'"{name}" to be shown', timeout=20)
+    except CheckAbort:
+        found = []
         report.add("disabled", screen, [f'no control "{name}" shown to check'])
     for node in found:
         if node.usable != usable:
@@ -474,6 +480,13 @@ def walk(program, report, window_pid, shot_dir):
 
     # Welcome: the log-in and registration forms.
     login_field = program.wait_for(P.ROLE_TEXT, "ایمیل یا نام کاربری", "the welcome screen")
+    # The screen slides in: let both forms be shown before reading them.
+    try:
+        wait_until(lambda: program.read() and len(program.shown(P.ROLE_PASSWORD_TEXT)) >= 2,
+                   "both password fields", timeout=20)
+    except CheckAbort:
+        pass  # reported just below
+    program.read()
     check_screen(report, program, "welcome", shot_dir)
     secrets = program.shown(P.ROLE_PASSWORD_TEXT)
     if len(secrets) != 2:
@@ -597,10 +610,18 @@ def check_enabled_notices(report, program):
                                                     f'while the system theme is {"" if following else "not "}followed'])
             pump_events()
             heard.clear()
+            flipped = lambda: program.read() and (P.STATE_CHECKED in switch(follow).states) != following
             toggle = switch(follow)
             do_action(toggle, "Toggle" if "Toggle" in toggle.actions() else "Press")
-            wait_until(lambda: program.read() and (P.STATE_CHECKED in switch(follow).states) != following,
-                       f'"{follow}" to flip')
+            try:
+                wait_until(flipped, f'"{follow}" to flip', timeout=15)
+            except CheckAbort:
+                # A press that lands while the screen is still sliding in can be lost (a known
+                # fault, followed separately); this check is about the disabled state, so press again.
+                print(f'note: "{follow}" did not flip on the first press; pressing again')
+                toggle = switch(follow)
+                do_action(toggle, "Toggle" if "Toggle" in toggle.actions() else "Press")
+                wait_until(flipped, f'"{follow}" to flip')
             after = switch(dark).usable
             now = "usable" if following else "disabled"  # following flipped: the dark switch did too
             if after == before:
