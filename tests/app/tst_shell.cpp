@@ -35,6 +35,14 @@ class TestShell : public QObject
         return byIndex;
     }
 
+    // The shell's session check is refused, but only once the test releases the answer.
+    static void refuseSessionWhenReleased(TestHttpServer &server)
+    {
+        TestHttpServer::Reply refused = TestHttpServer::Reply::json(401, R"({"message":"no"})");
+        refused.hold = true;
+        server.reply("GET", "/auth/me", refused);
+    }
+
     static MainShellModel *shellModel(QQmlApplicationEngine &engine)
     {
         QQuickItem *shell = currentScreen(engine);
@@ -244,9 +252,7 @@ private slots:
     void dialogDestroyedWhileOpenLeavesBackWorking()
     {
         TestHttpServer server;
-        TestHttpServer::Reply refused = TestHttpServer::Reply::json(401, R"({"message":"no"})");
-        refused.hold = true;
-        server.reply("GET", "/auth/me", refused);
+        refuseSessionWhenReleased(server);
         TestSupport::ProgramFixture program(server.baseUrl());
         QVERIFY(TestSupport::await(program.session().saveLogin("demo", "secret-token")).ok());
         auto engine = loadRoot(Screens::mainShell());
@@ -269,9 +275,7 @@ private slots:
     void invalidSessionWaitsForTheShell()
     {
         TestHttpServer server;
-        TestHttpServer::Reply refused = TestHttpServer::Reply::json(401, R"({"message":"no"})");
-        refused.hold = true;
-        server.reply("GET", "/auth/me", refused);
+        refuseSessionWhenReleased(server);
         TestSupport::ProgramFixture program(server.baseUrl());
         QVERIFY(TestSupport::await(program.session().saveLogin("demo", "secret-token")).ok());
         auto engine = loadRoot(Screens::mainShell());
