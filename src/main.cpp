@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
     }
     mark("window and start screen created");
     if (sessionLoad) {
-        onReady(*sessionLoad, window, [window](const Result<Done> &read) {
+        onReady(Futures::share(*sessionLoad), window, [window](const Result<Done> &read) {
             mark("stored login read");
             if (!read) {
                 reportStoreUnreachable(read.failure());

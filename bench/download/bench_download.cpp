@@ -6,7 +6,13 @@
 //   bench_download [--bytes N] [--rounds R] [--dir FOLDER]
 //
 // Goals: throughput ratio (ours / curl) >= 0.9, through the screen as well; peak RSS growth <= 16 MiB.
+//
+// Then the same file cut off at five random places: the download resumes each time (Range with
+// If-Range), lands with the right SHA-256, fetches at most 1 % more than the file, and takes at
+// most 1.3 times the uncut download with the digest checked alike. The retries' own pauses (one
+// second each, as a cut that moved the file forward starts the count again) are reported apart.
 
+#include "Clock.h"
 #include "api/Download.h"
 #include "downloads/DownloadFolder.h"
 #include "downloads/DownloadScreenModel.h"
@@ -16,6 +22,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,8 +33,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,10 +71,37 @@ public:
             m_chunk[i] = char((i * 131) & 0xFF);
         m_server.Get("/files/blob", [this](const httplib::Request &req, httplib::Response &res) {
             const size_t total = std::stoull(req.get_param_value("bytes"));
-            res.set_content_provider(total, "application/octet-stream",
-                                     [this](size_t offset, size_t length, httplib::DataSink &sink) {
-                                         const size_t start = offset % m_chunk.size();
-                                         const size_t n = std::min(length, m_chunk.size() - start);
+            const std::string etag = "\"blob-" + std::to_string(total) + "\"";
+            res.set_header("ETag", etag);
+            res.set_header("Accept-Ranges", "bytes");
+            size_t first = 0;
+            const std::string range = req.get_header_value("Range");
+            if (range.rfind("bytes=", 0) == 0 && range.back() == '-' && req.get_header_value("If-Range") == etag) {
+                first = std::stoull(range.substr(6));
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(total - 1) + "/"
+                                                        + std::to_string(total));
+            }
+            // Where this answer breaks off: the first cut not used yet that falls inside it.
+            size_t stop = total;
+            {
+                std::lock_guard lock(m_mutex);
+                for (size_t &cut : m_cuts) {
+                    if (cut > first && cut < total) {
+                        stop = cut;
+                        cut = 0;
+                        break;
+                    }
+                }
+            }
+            res.set_content_provider(total - first, "application/octet-stream",
+                                     [this, first, stop](size_t offset, size_t length, httplib::DataSink &sink) {
+                                         const size_t at = first + offset;
+                                         if (at >= stop)
+                                             return false; // the connection breaks here
+                                         const size_t start = at % m_chunk.size();
+                                         const size_t n = std::min({ length, m_chunk.size() - start, stop - at });
+                                         m_served += n;
                                          return sink.write(m_chunk.data() + start, n);
                                      });
         });
@@ -81,8 +119,30 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1/files/blob?bytes=%2").arg(m_port).arg(bytes);
     }
+    // The next answers break off at these offsets of the file, each once.
+    void cutAt(std::vector<size_t> offsets)
+    {
+        std::sort(offsets.begin(), offsets.end());
+        std::lock_guard lock(m_mutex);
+        m_cuts = std::move(offsets);
+    }
+    qint64 takeServed() { return m_served.exchange(0); }
+    // The SHA-256 of the file of `bytes` bytes this server sends.
+    QByteArray digest(qint64 bytes) const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (qint64 done = 0; done < bytes;) {
+            const qint64 n = std::min<qint64>(qint64(m_chunk.size()), bytes - done);
+            hash.addData(QByteArrayView(m_chunk.data(), n));
+            done += n;
+        }
+        return hash.result();
+    }
 
 private:
+    std::mutex m_mutex;
+    std::vector<size_t> m_cuts;
+    std::atomic<qint64> m_served { 0 };
     std::string m_chunk;
     httplib::Server m_server;
     int m_port = 0;
@@ -104,6 +164,38 @@ Run runCurl(const QString &url, const QString &path)
     Run run;
     run.seconds = timer.nsecsElapsed() / 1e9;
     run.ok = code == 0;
+    return run;
+}
+
+// A download with its digest checked, and the retries it made (with their pauses).
+struct Resumed
+{
+    double seconds = 0;
+    bool ok = false;
+    int retries = 0;
+    double pausedSeconds = 0;
+};
+
+Resumed runChecked(const QString &url, const QString &path, const QByteArray &digest)
+{
+    DownloadOptions options;
+    options.expectedSha256 = digest;
+    Resumed run;
+    options.retrying = [&](int retry, int) {
+        ++run.retries;
+        run.pausedSeconds += Download::retryDelaysMs().at(retry - 1) / 1000.0;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    auto future = Download::toFile(QUrl(url), path, options);
+    while (!future.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.ok = future.result().ok();
+    if (!run.ok)
+        std::fprintf(stderr, "download failed: %s\n", qPrintable(future.result().failure().textForm()));
     return run;
 }
 
@@ -178,6 +270,8 @@ double median(QList<double> values)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    SystemClock clock; // the retries' pauses
+    const Clock::Scope clockInForce(&clock);
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption bytesOption(QStringLiteral("bytes"), QStringLiteral("File size (default 1 GiB)."), QStringLiteral("N"),
@@ -250,5 +344,45 @@ int main(int argc, char *argv[])
                 screenRatio >= 0.9 ? "MET" : "NOT MET");
     std::printf("peak RSS growth during a download: %.1f MiB (goal <= 16 MiB) %s\n", worstGrowth / 1024.0,
                 worstGrowth <= 16 * 1024 ? "MET" : "NOT MET");
+
+    // Resuming: the same file whole, then cut off at five random places, both with the digest.
+    const QByteArray digest = server.digest(bytes);
+    QList<double> wholeTimes, cutTimes, cutTransferTimes;
+    qint64 worstExtra = 0;
+    for (int i = 0; i < rounds; ++i) {
+        server.takeServed();
+        const Resumed whole = runChecked(url, oursPath, digest);
+        if (!whole.ok || whole.retries != 0)
+            return 1;
+        QFile::remove(oursPath);
+        server.takeServed();
+        std::vector<size_t> cuts;
+        for (int c = 0; c < 5; ++c)
+            cuts.push_back(size_t(QRandomGenerator::global()->bounded(quint64(1), quint64(bytes))));
+        server.cutAt(cuts);
+        const Resumed cut = runChecked(url, oursPath, digest);
+        const qint64 served = server.takeServed();
+        if (!cut.ok || QFileInfo(oursPath).size() != bytes) {
+            std::fprintf(stderr, "the resumed download did not land whole\n");
+            return 1;
+        }
+        QFile::remove(oursPath);
+        wholeTimes.append(whole.seconds);
+        cutTimes.append(cut.seconds);
+        cutTransferTimes.append(cut.seconds - cut.pausedSeconds);
+        worstExtra = std::max(worstExtra, served - bytes);
+        std::printf("  round %d whole: %.3f s; cut 5 times: %.3f s, of which %.0f s the retries' pauses (%d retries), "
+                    "%lld bytes fetched (%+.4f %%)\n",
+                    i + 1, whole.seconds, cut.seconds, cut.pausedSeconds, cut.retries, served,
+                    100.0 * double(served - bytes) / double(bytes));
+    }
+    const double wholeMedian = median(wholeTimes);
+    const double cutRatio = median(cutTimes) / wholeMedian;
+    const double transferRatio = median(cutTransferTimes) / wholeMedian;
+    const double extraPercent = 100.0 * double(worstExtra) / double(bytes);
+    std::printf("resume: right SHA-256 every round; extra bytes fetched at most %.4f %% (goal <= 1 %%) %s\n", extraPercent,
+                extraPercent <= 1.0 ? "MET" : "NOT MET");
+    std::printf("resume: time cut 5 times / whole: %.3f (goal <= 1.3) %s; without the retries' pauses: %.3f %s\n", cutRatio,
+                cutRatio <= 1.3 ? "MET" : "NOT MET", transferRatio, transferRatio <= 1.3 ? "MET" : "NOT MET");
     return 0;
 }

@@ -373,8 +373,9 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
 Future<std::optional<QJsonObject>> AccountClient::fetchAccountOrNothing(const QString &token)
 {
     using Answer = std::optional<QJsonObject>;
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/auth/me")), HttpClient::bearerHeaders(token))
-            .then([](Result<HttpResponse> response) -> Result<Answer> {
+    return Futures::then(
+            HttpClient::get(HttpClient::endpoint(QStringLiteral("/auth/me")), HttpClient::bearerHeaders(token)),
+            [](Result<HttpResponse> response) -> Result<Answer> {
                 if (!response)
                     return response.failed<Answer>();
                 const int status = response.value().status;
@@ -396,7 +397,7 @@ Future<std::optional<QJsonObject>> AccountClient::fetchAccountOrNothing(const QS
 
 Future<QJsonObject> AccountClient::fetchAccount(const QString &token)
 {
-    return fetchAccountOrNothing(token).then([](Result<std::optional<QJsonObject>> account) -> Result<QJsonObject> {
+    return Futures::then(fetchAccountOrNothing(token), [](Result<std::optional<QJsonObject>> account) -> Result<QJsonObject> {
         if (!account)
             return account.failed<QJsonObject>();
         if (!account.value())
@@ -412,7 +413,7 @@ Future<bool> AccountClient::verifyWithServer(SessionStore *session)
     const QString token = *session->token();
     const std::optional<QString> identifier = session->email();
     QPointer<SessionStore> held(session);
-    return fetchAccount(token).then([held, token, identifier](Result<QJsonObject> account) -> Result<bool> {
+    return Futures::then(fetchAccount(token), [held, token, identifier](Result<QJsonObject> account) -> Result<bool> {
         if (held && held->token() != token) {
             qCDebug(lcAccount) << "The login changed while it was being checked; nothing to do";
             return true;

@@ -100,14 +100,14 @@ Result<QList<HomeSection>> CatalogueClient::sectionsFrom(const Result<HttpRespon
 
 Future<QList<QJsonObject>> CatalogueClient::slider()
 {
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/slider")), HttpClient::catalogueHeaders())
-            .then([](Result<HttpResponse> response) { return sliderFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/slider")), HttpClient::catalogueHeaders()),
+                         [](Result<HttpResponse> response) { return sliderFrom(response); });
 }
 
 Future<QList<HomeSection>> CatalogueClient::homeSections()
 {
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/homepage-sections")), HttpClient::catalogueHeaders())
-            .then([](Result<HttpResponse> response) { return sectionsFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/homepage-sections")), HttpClient::catalogueHeaders()),
+                         [](Result<HttpResponse> response) { return sectionsFrom(response); });
 }
 
 Result<std::optional<QJsonObject>> CatalogueClient::detailFrom(const Result<HttpResponse> &response)
@@ -138,16 +138,16 @@ std::optional<qint64> CatalogueClient::foundIdFrom(const Result<HttpResponse> &r
 
 Future<std::optional<QJsonObject>> CatalogueClient::getAnimeDetail(qint64 animeId)
 {
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/animes/%1").arg(animeId)), HttpClient::catalogueHeaders(),
-                           Durations::TitleRequestTimeout)
-            .then([](Result<HttpResponse> response) { return detailFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/animes/%1").arg(animeId)), HttpClient::catalogueHeaders(),
+                           Durations::TitleRequestTimeout),
+                         [](Result<HttpResponse> response) { return detailFrom(response); });
 }
 
 QFuture<std::optional<qint64>> CatalogueClient::findAnimeIdByTitle(const QString &title)
 {
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/find-by-title?q=") + queryComponent(title)),
-                           HttpClient::catalogueHeaders())
-            .then([](Result<HttpResponse> response) { return foundIdFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/find-by-title?q=") + queryComponent(title)),
+                           HttpClient::catalogueHeaders()),
+                         [](Result<HttpResponse> response) { return foundIdFrom(response); });
 }
 
 QString CatalogueClient::queryComponent(const QString &text)
@@ -182,8 +182,8 @@ Future<QList<QJsonObject>> CatalogueClient::cataloguePage(const QString &path, i
     QString pathAndQuery = path + QStringLiteral("?page=") + QString::number(page);
     if (!query.isEmpty())
         pathAndQuery += QStringLiteral("&q=") + queryComponent(query);
-    return HttpClient::get(HttpClient::endpoint(pathAndQuery), HttpClient::catalogueHeaders())
-            .then([](Result<HttpResponse> response) { return pageFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(pathAndQuery), HttpClient::catalogueHeaders()),
+                         [](Result<HttpResponse> response) { return pageFrom(response); });
 }
 
 Result<QStringList> CatalogueClient::genresFrom(const Result<HttpResponse> &response)
@@ -209,8 +209,8 @@ Result<QStringList> CatalogueClient::genresFrom(const Result<HttpResponse> &resp
 
 Future<QStringList> CatalogueClient::genres()
 {
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/genres")), HttpClient::catalogueHeaders())
-            .then([](Result<HttpResponse> response) { return genresFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/genres")), HttpClient::catalogueHeaders()),
+                         [](Result<HttpResponse> response) { return genresFrom(response); });
 }
 
 Result<QList<AnimeSummary>> CatalogueClient::searchFrom(const Result<HttpResponse> &response)
@@ -242,9 +242,9 @@ Result<QList<AnimeSummary>> CatalogueClient::searchFrom(const Result<HttpRespons
 
 Future<QList<AnimeSummary>> CatalogueClient::search(const QString &query)
 {
-    return HttpClient::get(HttpClient::endpoint(QStringLiteral("/search?q=") + searchComponent(query)),
-                           HttpClient::catalogueHeaders())
-            .then([](Result<HttpResponse> response) { return searchFrom(response); });
+    return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/search?q=") + searchComponent(query)),
+                           HttpClient::catalogueHeaders()),
+                         [](Result<HttpResponse> response) { return searchFrom(response); });
 }
 
 QString CatalogueClient::genreSlug(const QString &name)

@@ -9,7 +9,8 @@ namespace DownloadTarget {
 
 namespace {
 
-// Room for QSaveFile's temporary suffix within the 255 units a file name may have on both systems.
+// Room for a download's temporary suffix (".XXXXXX.part" after at most 80 units of the name) within
+// the 255 units a file name may have on both systems.
 constexpr qsizetype kMaxNameUnits = 200;
 constexpr qsizetype kMaxExtensionUnits = 16;
 

@@ -4,53 +4,21 @@
 #include "Config.h"
 #include "SessionStore.h"
 
+#include "CurlTransfer.h"
+
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcApi, "zorvane.api")
 
 namespace {
-
-// Accepts no cookie and offers none: no call may carry state from an earlier one.
-class NoCookieJar : public QNetworkCookieJar
-{
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
-
-QNetworkAccessManager *manager()
-{
-    // One manager for the GUI thread; it lives as long as the application object.
-    static QPointer<QNetworkAccessManager> s_manager;
-    if (!s_manager) {
-        s_manager = new QNetworkAccessManager(QCoreApplication::instance());
-        s_manager->setCookieJar(new NoCookieJar(s_manager));
-        s_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        s_manager->setAutoDeleteReplies(false);
-    }
-    return s_manager;
-}
-
-// Errors below 200 are the transport's own (connection refused or closed, host not found,
-// proxy trouble, too many redirects); ProtocolFailure is an answer we could not parse. The rest
-// are QNetworkReply's names for HTTP statuses, which are answers, not failures of the call.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code > 0 && code < 200) || error == QNetworkReply::ProtocolFailure;
-}
 
 // Paths only: queries can hold what the user searched for, and headers and bodies of
 // authenticated calls hold the token.
@@ -59,110 +27,119 @@ QString forLog(const QUrl &url)
     return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-// The body length the answer announced, when it is the length of the body as we read it: not
-// for a compressed body, which Qt has unpacked.
-std::optional<qint64> announcedLength(const HttpResponse &response)
-{
-    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
-        return std::nullopt;
-    if (!response.hasHeader("Content-Length"))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 length = response.header("Content-Length").trimmed().toLongLong(&ok);
-    return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
-}
+// Unpacking stops being an answer and becomes an attack past this size at this ratio: a small
+// compressed body that would fill memory.
+constexpr qint64 kBombSize = 10 * 1024 * 1024;
+constexpr qint64 kBombRatio = 40;
 
-struct PendingCall
+// One call in flight. It settles its future exactly once: with the answer, with the transport's
+// failure, or with a time-out; and it ends its transfer as soon as nobody waits for the result
+// (its future was cancelled), so an abandoned call holds no connection.
+class HttpCall : public QObject
 {
-    QPromise<Result<HttpResponse>> promise;
-    bool settled = false;
-    QPointer<QObject> deadline;
+public:
+    HttpCall(const QByteArray &verb, const QUrl &url, const HttpHeaders &headers, const QByteArray &body, int timeoutMs)
+        : QObject(QCoreApplication::instance()), m_verb(verb), m_url(url)
+    {
+        m_promise.start();
+        // Cancelling the future is how a caller says it no longer waits.
+        m_watcher.setFuture(m_promise.future());
+        connect(&m_watcher, &QFutureWatcherBase::canceled, this, [this] { abandon(); });
 
+        CurlTransfer::Request request;
+        request.method = verb;
+        request.url = url;
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+            request.headers.append({ it.key().toUtf8(), it.value().toUtf8() });
+        request.sendsBody = verb == "POST";
+        request.body = body;
+        qCDebug(lcApi).noquote() << verb << forLog(url);
+
+        if (timeoutMs > 0) {
+            m_deadline = Clock::instance()->schedule(timeoutMs, this, [this, timeoutMs] {
+                m_deadline = nullptr; // the clock disposes of its own timer
+                qCDebug(lcApi).noquote() << m_verb << forLog(m_url) << "timed out after" << timeoutMs << "ms";
+                settle(Failure::timeout(HttpClient::timeoutText(timeoutMs)));
+            });
+        }
+
+        CurlTransfer::Handlers handlers;
+        handlers.head = [this](const CurlTransfer::Head &head) {
+            m_response.status = head.status;
+            m_response.reasonPhrase = QString::fromLatin1(head.reasonPhrase);
+            m_response.headers = head.headers;
+            m_compressed = !head.header("Content-Encoding").trimmed().isEmpty()
+                    && head.header("Content-Encoding").trimmed().toLower() != "identity";
+            return true;
+        };
+        handlers.data = [this](const char *data, qsizetype size) {
+            m_response.body.append(data, size);
+            if (m_compressed && m_response.body.size() > kBombSize
+                && m_response.body.size() > kBombRatio * std::max<qint64>(m_transfer->bytesOnWire(), 1)) {
+                m_refusal = QStringLiteral("Refused a compressed body that unpacks to over %1 times its size")
+                                    .arg(kBombRatio);
+                return false;
+            }
+            return true;
+        };
+        handlers.finished = [this](const QString &error) {
+            if (!error.isEmpty()) {
+                const QString text = m_refusal.isEmpty() ? error : m_refusal;
+                qCDebug(lcApi).noquote() << m_verb << forLog(m_url) << "failed:" << text;
+                settle(Failure::transport(text));
+                return;
+            }
+            qCDebug(lcApi).noquote() << m_verb << forLog(m_url) << "answered" << m_response.status;
+            settle(std::move(m_response));
+        };
+        m_transfer = std::make_unique<CurlTransfer>(request, std::move(handlers));
+    }
+
+    Future<HttpResponse> future() { return m_promise.future(); }
+
+private:
     void settle(Result<HttpResponse> result)
     {
-        settled = true;
-        promise.addResult(std::move(result));
-        promise.finish();
+        if (m_settled)
+            return;
+        m_settled = true;
+        delete m_deadline.data(); // answered in time: the deadline no longer matters
+        m_transfer.reset();       // ends the transfer, if it still runs, and its connection
+        m_watcher.disconnect(this);
+        m_promise.addResult(std::move(result));
+        m_promise.finish();
+        deleteLater();
     }
+
+    void abandon()
+    {
+        if (m_settled)
+            return;
+        qCDebug(lcApi).noquote() << m_verb << forLog(m_url) << "abandoned";
+        m_settled = true;
+        delete m_deadline.data();
+        m_transfer.reset();
+        m_watcher.disconnect(this);
+        m_promise.finish();
+        deleteLater();
+    }
+
+    QByteArray m_verb;
+    QUrl m_url;
+    QPromise<Result<HttpResponse>> m_promise;
+    QFutureWatcher<Result<HttpResponse>> m_watcher;
+    QPointer<QObject> m_deadline;
+    std::unique_ptr<CurlTransfer> m_transfer;
+    HttpResponse m_response;
+    bool m_compressed = false;
+    QString m_refusal;
+    bool m_settled = false;
 };
 
 Future<HttpResponse> send(const QByteArray &verb, const QUrl &url, const HttpHeaders &headers,
                           const QByteArray &body, int timeoutMs)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    // The manager has no cache. (AlwaysNetwork would add Cache-Control and Pragma headers of ours.)
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    bool hasContentType = false;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-        hasContentType = hasContentType || it.key().compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0;
-    }
-
-    QNetworkAccessManager *nam = manager();
-    QNetworkReply *reply = nullptr;
-    if (verb == "GET")
-        reply = nam->get(request);
-    else if (verb == "DELETE")
-        reply = nam->deleteResource(request);
-    else if (verb == "POST" && hasContentType)
-        reply = nam->post(request, body);
-    else // a POST without Content-Type: post() would invent one, a custom verb sends none
-        reply = nam->sendCustomRequest(request, verb, body);
-
-    auto call = std::make_shared<PendingCall>();
-    call->promise.start();
-    qCDebug(lcApi).noquote() << verb << forLog(url);
-
-    if (timeoutMs > 0) {
-        call->deadline = Clock::instance()->schedule(timeoutMs, reply, [call, reply, verb, url, timeoutMs] {
-            if (call->settled)
-                return;
-            qCDebug(lcApi).noquote() << verb << forLog(url) << "timed out after" << timeoutMs << "ms";
-            call->deadline = nullptr; // the clock disposes of its own timer
-            call->settle(Failure::timeout(HttpClient::timeoutText(timeoutMs)));
-            reply->abort(); // emits finished(), which sees the call settled and only cleans up
-        });
-    }
-
-    QObject::connect(reply, &QNetworkReply::finished, reply, [call, reply, verb, url] {
-        reply->deleteLater();
-        delete call->deadline.data(); // answered in time: the deadline no longer matters
-        if (call->settled)
-            return; // the deadline passed first: this answer is ignored
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // Qt gives a success status no error of its own; one that comes with it means the body
-        // broke on the way (a compressed body it refused to unpack, for one), and what readAll()
-        // would give is a fragment, not the answer.
-        const bool brokenSuccess = reply->error() != QNetworkReply::NoError && status.toInt() >= 200
-                && status.toInt() < 300;
-        if (!status.isValid() || isTransportError(reply->error()) || brokenSuccess) {
-            qCDebug(lcApi).noquote() << verb << forLog(url) << "failed:" << reply->errorString();
-            call->settle(Failure::transport(reply->errorString()));
-            return;
-        }
-        HttpResponse response;
-        response.status = status.toInt();
-        response.reasonPhrase =
-                QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        response.headers = reply->rawHeaderPairs();
-        response.body = reply->readAll();
-        // An error status hides a transfer that broke afterwards: Qt reports the status, and the
-        // body is whatever arrived. Shorter than announced is a broken transfer, not an answer.
-        if (const std::optional<qint64> announced = announcedLength(response); announced && response.body.size() < *announced) {
-            qCDebug(lcApi).noquote() << verb << forLog(url) << "failed: body cut off";
-            call->settle(Failure::transport(QStringLiteral("Connection closed after %1 of %2 bytes")
-                                                    .arg(response.body.size())
-                                                    .arg(*announced)));
-            return;
-        }
-        qCDebug(lcApi).noquote() << verb << forLog(url) << "answered" << response.status;
-        call->settle(std::move(response));
-    });
-    return call->promise.future();
+    return (new HttpCall(verb, url, headers, body, timeoutMs))->future();
 }
 
 Failure decodingFailure(const QString &text)

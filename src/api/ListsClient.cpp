@@ -47,8 +47,9 @@ Future<Entries> readList(const QString &path, const QString &member, const QStri
     const Result<HttpHeaders> headers = authHeaders();
     if (!headers)
         return readyFuture<Entries>(headers.failed<Entries>());
-    return HttpClient::get(HttpClient::endpoint(path), headers.value())
-            .then([member, failureMessage](Result<HttpResponse> response) -> Result<Entries> {
+    return Futures::then(
+            HttpClient::get(HttpClient::endpoint(path), headers.value()),
+            [member, failureMessage](Result<HttpResponse> response) -> Result<Entries> {
                 const Result<HttpResponse> answered = expectStatus(response, failureMessage);
                 if (!answered)
                     return answered.failed<Entries>();

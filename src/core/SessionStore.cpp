@@ -78,7 +78,7 @@ Future<Done> SessionStore::load()
 Future<Done> SessionStore::takeLoad()
 {
     if (auto shared = std::exchange(m_sharedLoad, std::nullopt))
-        return *shared;
+        return Futures::share(*shared); // start-up waits on the same load
     return load();
 }
 

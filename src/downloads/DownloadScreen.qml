@@ -66,7 +66,7 @@ CardScreen {
                 objectName: "downloadStatus"
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: downloadModel.done ? "دانلود کامل شد" : "در حال دانلود..."
+                text: downloadModel.statusText
             }
             Item { width: 1; height: 8 }
             LinearProgress {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -35,6 +36,17 @@ QString DownloadScreenModel::percentTextFor(qint64 received, qint64 total)
         return kZeroPercent;
     // received × 2000 stays far inside 64 bits for any real file.
     return fixedPoint(std::min(received, total) * 100, total, 1) + QLatin1Char('%');
+}
+
+QString DownloadScreenModel::retryTextFor(int retry, int retries)
+{
+    auto persian = [](int n) {
+        QString digits = QString::number(n);
+        for (QChar &c : digits)
+            c = QChar(u'\u06F0' + (c.unicode() - u'0'));
+        return digits;
+    };
+    return QStringLiteral("اتصال قطع شد؛ تلاش دوباره (%1 از %2)…").arg(persian(retry), persian(retries));
 }
 
 QString DownloadScreenModel::megabytesText(qint64 bytes)
@@ -74,6 +86,13 @@ QString DownloadScreenModel::fileNameProblem() const
     return {};
 }
 
+QString DownloadScreenModel::statusText() const
+{
+    if (m_done)
+        return DoneText;
+    return m_retryText.isEmpty() ? DownloadingText : m_retryText;
+}
+
 QString DownloadScreenModel::filePath() const
 {
     return QDir::toNativeSeparators(m_filePath);
@@ -92,6 +111,7 @@ void DownloadScreenModel::start()
     m_cancel = DownloadCancel();
     m_downloading = true;
     m_done = false;
+    m_retryText.clear();
     m_progress = 0;
     m_percentText = kZeroPercent;
     m_receivedText = kZeroMegabytes;
@@ -105,15 +125,24 @@ void DownloadScreenModel::start()
     DownloadOptions options;
     options.progressContext = transfer;
     options.progress = [transfer](qint64 received, qint64 total) { transfer->report(received, total); };
+    // The retry notice is the screen's alone; the taskbar keeps showing the bar.
+    QPointer<DownloadScreenModel> self(this);
+    options.retrying = [self](int retry, int retries) {
+        if (self)
+            self->reportRetry(retry, retries);
+    };
     options.cancel = m_cancel;
+    options.part = m_part;
     const Future<QString> saved = Download::toFile(QUrl(m_url), m_filePath, std::move(options));
-    onReady(saved, transfer, [transfer](const Result<QString> &) { transfer->finish(); });
-    onReady(saved, this, [this](const Result<QString> &result) { finish(result); });
+    // Each waits on a copy of its own: the screen going must not take the taskbar's result away.
+    onReady(Futures::share(saved), transfer, [transfer](const Result<QString> &) { transfer->finish(); });
+    onReady(Futures::share(saved), this, [this](const Result<QString> &result) { finish(result); });
 }
 
 void DownloadScreenModel::finish(const Result<QString> &result)
 {
     m_downloading = false;
+    m_retryText.clear();
     if (result) {
         m_done = true;
         emit stateChanged();
@@ -141,10 +170,25 @@ void DownloadScreenModel::openFile()
         qCDebug(lcDownloadScreen) << "Could not open the downloaded file";
 }
 
+void DownloadScreenModel::reportRetry(int retry, int retries)
+{
+    if (!m_downloading)
+        return;
+    m_retryText = retryTextFor(retry, retries);
+    emit stateChanged();
+}
+
 void DownloadScreenModel::reportProgress(qint64 received, qint64 total)
 {
-    if (total <= 0 || !m_downloading)
+    if (!m_downloading)
         return;
+    const bool wasRetrying = !m_retryText.isEmpty();
+    m_retryText.clear(); // bytes flow again
+    if (total <= 0) {
+        if (wasRetrying)
+            emit stateChanged();
+        return;
+    }
     m_progress = std::clamp(double(received) / double(total), 0.0, 1.0);
     m_percentText = percentTextFor(received, total);
     m_receivedText = megabytesText(received);

@@ -9,7 +9,8 @@
 // State and actions of the download screen: one file from its URL into the download folder,
 // with its progress, a cancel, and opening the finished file. The view creates it, so what the
 // transfer reports after the screen closed reaches nothing; the transfer itself goes on to its
-// end and puts the whole file in place.
+// end and puts the whole file in place. A transfer that breaks off is tried again on its own
+// (the status says so), and once those tries are used up, starting again resumes where it stopped.
 class DownloadScreenModel : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ class DownloadScreenModel : public QObject
 
     Q_PROPERTY(bool downloading READ downloading NOTIFY stateChanged)
     Q_PROPERTY(bool done READ done NOTIFY stateChanged)
+    // The line above the bar: downloading, waiting to try again after a broken transfer, or done.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
     Q_PROPERTY(QString percentText READ percentText NOTIFY stateChanged)
     Q_PROPERTY(QString receivedText READ receivedText NOTIFY stateChanged)
@@ -35,6 +38,10 @@ public:
     static inline const QString CancelledText = QStringLiteral("دانلود لغو شد.");
     static inline const QString FailedText = QStringLiteral("خطا در هنگام دانلود");
     static inline const QString NoFileNameText = QStringLiteral("این لینک نام فایلی ندارد؛ دانلود ممکن نیست");
+    static inline const QString DownloadingText = QStringLiteral("در حال دانلود...");
+    static inline const QString DoneText = QStringLiteral("دانلود کامل شد");
+    // "اتصال قطع شد؛ تلاش دوباره (۲ از ۵)…"
+    static QString retryTextFor(int retry, int retries);
     static inline const QString UnusableFileNameText
             = QStringLiteral("نام این فایل برای ذخیره مناسب نیست؛ دانلود ممکن نیست");
 
@@ -53,6 +60,7 @@ public:
 
     bool downloading() const { return m_downloading; }
     bool done() const { return m_done; }
+    QString statusText() const;
     double progress() const { return m_progress; }
     QString percentText() const { return m_percentText; }
     QString receivedText() const { return m_receivedText; }
@@ -67,8 +75,10 @@ public:
     Q_INVOKABLE void openFile();
 
     // One report of the running transfer: (bytes so far, total or -1). Reports without a known
-    // total change nothing.
+    // total change nothing but ending a retry's notice.
     void reportProgress(qint64 received, qint64 total);
+    // The transfer broke off and will be tried again: (which retry, how many there may be).
+    void reportRetry(int retry, int retries);
 
 signals:
     void inputChanged();
@@ -89,5 +99,9 @@ private:
     QString m_receivedText;
     QString m_totalText;
     QString m_filePath;
+    QString m_retryText;
     DownloadCancel m_cancel;
+    // The bytes of a transfer that broke off for good, which the next start resumes from. It
+    // goes with the screen (or with a transfer still running when the screen has gone).
+    DownloadPart m_part;
 };

@@ -83,7 +83,7 @@ Future<Done> MpvLibrary::ready()
 {
     if (!s_ready)
         return readyFuture<Done>(Failure::plain(QStringLiteral("The video library was never loaded")));
-    return *s_ready;
+    return Futures::share(*s_ready); // every player and the start-up check wait on it
 }
 
 const MpvApi &MpvLibrary::api()

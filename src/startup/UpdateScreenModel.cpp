@@ -106,6 +106,7 @@ void UpdateScreenModel::download()
     options.progress = [this](qint64 received, qint64 total) { reportProgress(received, total); };
     if (digest)
         options.expectedSha256 = *digest;
+    options.part = m_part;
     // Bound to this model: when the screen has gone, the transfer finishes unseen.
     onReady(Download::toFile(url, m_installerPath, std::move(options)), this, [this](const Result<QString> &result) {
         m_downloading = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/Download.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -70,4 +72,6 @@ private:
     double m_progress = 0;
     QString m_progressText;
     QString m_installerPath;
+    // What a download that broke off for good kept; pressing the button again resumes from it.
+    DownloadPart m_part;
 };

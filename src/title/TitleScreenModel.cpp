@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QPromise>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -52,6 +53,8 @@ QVariantMap fileTile(const QString &label, const QString &pressLabel, const QStr
 
 void finish(QPromise<Result<Done>> &promise, Result<Done> result)
 {
+    if (promise.future().isFinished())
+        return; // the lists' deadline came first
     promise.addResult(std::move(result));
     promise.finish();
 }
@@ -206,13 +209,11 @@ void TitleScreenModel::reload()
     if (m_animeId > 0) {
         fetch = CatalogueClient::getAnimeDetail(m_animeId);
     } else if (!m_animeTitle.isEmpty()) {
-        fetch = CatalogueClient::findAnimeIdByTitle(m_animeTitle)
-                        .then([](std::optional<qint64> id) {
-                            if (!id)
-                                return readyFuture<Detail>(Failure::plain(NotFoundText));
-                            return CatalogueClient::getAnimeDetail(*id);
-                        })
-                        .unwrap();
+        fetch = Futures::thenStart(CatalogueClient::findAnimeIdByTitle(m_animeTitle), [](std::optional<qint64> id) {
+            if (!id)
+                return readyFuture<Detail>(Failure::plain(NotFoundText));
+            return CatalogueClient::getAnimeDetail(*id);
+        });
     } else {
         fetch = readyFuture<Detail>(Detail());
     }
@@ -221,7 +222,9 @@ void TitleScreenModel::reload()
     // content shows.
     auto fetched = std::make_shared<QPromise<Result<Done>>>();
     fetched->start();
-    onReady(fetch, this, [this, generation, fetched](const Result<Detail> &result) {
+    delete m_listCalls.data(); // a newer load: the older one's list calls are abandoned
+    const QDateTime started = Clock::instance()->now();
+    onReady(fetch, this, [this, generation, fetched, started](const Result<Detail> &result) {
         if (generation != m_loadGeneration)
             return;
         if (!result) {
@@ -235,6 +238,17 @@ void TitleScreenModel::reload()
             finish(*fetched, Done {});
             return;
         }
+        // The history and watchlist calls have no deadline of their own; they get what is left
+        // of the title's: once it has passed, the detail shows and whatever of them still runs
+        // is abandoned (their failures never show anyway).
+        const qint64 left = Durations::TitleRequestTimeout - started.msecsTo(Clock::instance()->now());
+        m_listCalls = new QObject(this);
+        Clock::instance()->schedule(std::max<qint64>(left, 0), m_listCalls, [this, fetched] {
+            qCDebug(lcTitle) << "Watchlist and history calls abandoned at the title's deadline";
+            m_listCalls->deleteLater(); // its own timer is running this
+            m_listCalls = nullptr;
+            finish(*fetched, Done {});
+        });
         checkLists(generation, [fetched] { finish(*fetched, Done {}); });
     });
     const Future<Done> minimum = Clock::instance()->delay(Durations::TitleMinimumLoading).then([] { return Result<Done>(Done {}); });
@@ -242,6 +256,7 @@ void TitleScreenModel::reload()
     onReady(whenBoth(fetched->future(), minimum), this, [this, generation](const auto &both) {
         if (generation != m_loadGeneration)
             return; // a newer load took over
+        delete m_listCalls.data(); // done with, and so is its deadline
         const Result<Done> &fetchResult = both.first;
         if (!fetchResult)
             m_errorText = fetchResult.failure().textForm().contains(QStringLiteral("یافت نشد")) ? NotFoundText : LoadErrorText;
@@ -262,10 +277,11 @@ void TitleScreenModel::checkLists(quint64 generation, const std::function<void()
             = id && poster && title
             ? ListsClient::addToHistory(*id, *poster, *title)
             : readyFuture<Done>(Failure::plain(QStringLiteral("A title without an id, poster URL or title cannot enter the history")));
-    onReady(history, this, [this, generation, id, after](const Result<Done> &added) {
+    QObject *scope = m_listCalls;
+    onReady(history, scope, [this, scope, generation, id, after](const Result<Done> &added) {
         if (!added)
             qCDebug(lcTitle).noquote() << "Could not add to history:" << added.failure().textForm();
-        onReady(ListsClient::getWatchlist(), this, [this, generation, id, after](const Result<QList<ListEntry>> &entries) {
+        onReady(ListsClient::getWatchlist(), scope, [this, generation, id, after](const Result<QList<ListEntry>> &entries) {
             if (!entries) {
                 qCDebug(lcTitle).noquote() << "Could not fetch watchlist status:" << entries.failure().textForm();
             } else if (generation == m_loadGeneration) {

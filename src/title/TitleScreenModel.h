@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
@@ -134,4 +135,6 @@ private:
     bool m_watchlistBusy = false;
     bool m_heartShown = false;
     quint64 m_loadGeneration = 0;
+    // Holds the running load's history and watchlist calls: deleting it abandons them.
+    QPointer<QObject> m_listCalls;
 };

@@ -247,8 +247,8 @@ private slots:
         QCOMPARE(request.body, body);
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         // Ours is Content-Type alone; the rest is what the network stack adds to every POST.
-        QCOMPARE(request.headerNames(), (QList<QByteArray> { "accept-encoding", "accept-language", "connection",
-                                                              "content-length", "content-type", "host", "user-agent" }));
+        QCOMPARE(request.headerNames(), (QList<QByteArray> { "accept-encoding", "content-length", "content-type", "host",
+                                                              "user-agent" }));
     }
 
     void loginOutcomes_data()

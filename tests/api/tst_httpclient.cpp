@@ -18,11 +18,11 @@ namespace {
 const QString kPersian = QString::fromUtf8("سلام دنیا");
 const QByteArray kPersianJson = QByteArray(R"({"name":")") + kPersian.toUtf8() + "\"}";
 
-// What QNetworkAccessManager adds to every request by itself; anything beyond these and the
-// call's own header set is a header we should not have sent.
+// What the HTTP stack adds to every request by itself; anything beyond these and the call's own
+// header set is a header we should not have sent.
 QList<QByteArray> clientDefaults(const QByteArray &method)
 {
-    QList<QByteArray> names = { "accept-encoding", "accept-language", "connection", "host", "user-agent" };
+    QList<QByteArray> names = { "accept-encoding", "host", "user-agent" };
     if (method == "POST")
         names.append("content-length");
     return names;
@@ -300,6 +300,42 @@ private slots:
         if (kind == "refused")
             QVERIFY2(result.failure().message().contains("refused", Qt::CaseInsensitive),
                      qPrintable(result.failure().message()));
+    }
+
+    // A body that stops before its end is never an answer, however it was framed; repeated,
+    // because whether the close comes together with the last data is a matter of timing.
+    void cutBodiesFail_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                                   "Connection: close\r\n\r\n";
+        QTest::newRow("chunked, cut inside a chunk") << chunked + "10\r\n{\"name\":\"abcdefg\r\n10\r\nhijk";
+        QTest::newRow("chunked, no last chunk") << chunked + "10\r\n{\"name\":\"abcdefg\r\n";
+        QTest::newRow("chunked, cut inside a size line") << chunked + "10\r\n{\"name\":\"abcdefg\r\n1";
+        QTest::newRow("shorter than its length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                              "Content-Length: 40\r\n\r\n{\"name\":\"abc");
+    }
+    void cutBodiesFail()
+    {
+        QFETCH(QByteArray, answer);
+        RawHttpServer raw(answer);
+        for (int run = 0; run < 20; ++run) {
+            const auto result = await(HttpClient::get(raw.url("/genres"), HttpClient::catalogueHeaders()));
+            QVERIFY2(!result.ok(), qPrintable(QStringLiteral("run %1 took a cut body for an answer").arg(run)));
+            QCOMPARE(result.failure().kind(), Failure::Kind::Transport);
+        }
+    }
+
+    // A call whose waiter gives up ends its transfer: the server sees its connection closed.
+    void abandonedCallsCloseTheirConnection()
+    {
+        RawHttpServer trickle(RawHttpServer::answer(200, "OK", { { "Content-Type", "application/json" } }, kPersianJson),
+                              RawHttpServer::Ending::Close, 1000);
+        auto future = HttpClient::get(trickle.url("/slider"), HttpClient::catalogueHeaders());
+        QTRY_COMPARE(trickle.openConnections(), 1);
+        future.cancel();
+        QTRY_COMPARE(trickle.openConnections(), 0);
+        QVERIFY(future.isCanceled());
     }
 
     void redirectsAreFollowed_data()

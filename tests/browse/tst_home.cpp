@@ -3,6 +3,7 @@
 #include "SessionStore.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
+#include "api/CatalogueClient.h"
 #include "browse/HomePageModel.h"
 
 #include <QJsonArray>
@@ -280,6 +281,29 @@ private slots:
         clock().advance(Durations::HomeMinimumLoading);
         QTRY_VERIFY(!model.loading());
         QCOMPARE(model.errorText(), HomePageModel::ConnectionErrorText);
+    }
+
+    // A page closed while its calls trickle ends them: the server sees every connection closed,
+    // however often it happens, and the next call is answered at once.
+    void closingThePageEndsItsCalls()
+    {
+        logIn();
+        RawHttpServer trickle(RawHttpServer::answer(200, "OK", { { "Content-Type", "application/json" } }, slides(3)),
+                              RawHttpServer::Ending::Close, 1000);
+        m_program->setConfig(TestSupport::ProgramFixture::configFor(trickle.baseUrl()));
+        for (int round = 1; round <= 10; ++round) {
+            {
+                HomePageModel model; // the slider, the sections and the watchlist, all trickling
+                QTRY_COMPARE(trickle.openConnections(), 3);
+            }
+            QTRY_COMPARE(trickle.openConnections(), 0);
+        }
+        QCOMPARE(trickle.connectionCount(), 30);
+
+        trickle.setTrickleMs(0);
+        const auto slider = await(CatalogueClient::slider(), 2000);
+        QVERIFY2(slider.ok(), qPrintable(slider.failure().textForm()));
+        QCOMPARE(slider.value().size(), 3);
     }
 
     // What the sections and the slider hold decides what is shown.

@@ -1,3 +1,5 @@
+#include "Clock.h"
+#include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "api/Download.h"
@@ -9,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <mutex>
 
 using TestSupport::await;
 
@@ -53,6 +58,81 @@ QByteArray truncatedAnswer(const QByteArray &head, const QByteArray &body)
 {
     return head + "\r\n" + body;
 }
+
+// One file as a server that can be asked for the rest of it serves it: validators, Range with
+// If-Range, and answers that break off after a set number of bytes.
+class ServedFile
+{
+public:
+    QByteArray body;
+    QByteArray etag;         // sent as given ("\"v1\"" or a weak W/"v1"); empty: none
+    QByteArray lastModified; // empty: none
+    bool honoursRange = true;
+    bool misplacedRange = false; // answers a Range with 206, but from the file's start
+    // Body bytes of the n-th answer before the connection breaks; past the list, all of it.
+    QList<qsizetype> cuts;
+    // When set, the file is replaced by this one (with this ETag) once the first answer is out.
+    QByteArray laterBody;
+    QByteArray laterEtag;
+
+    void install(TestHttpServer &server, const QByteArray &path)
+    {
+        server.route("GET", path, [this](const TestHttpServer::Request &request) { return answer(request); });
+    }
+    // Each answer's Range and If-Range, as sent.
+    QList<std::pair<QByteArray, QByteArray>> asked() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+    qint64 bytesServed() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_served;
+    }
+
+private:
+    TestHttpServer::Reply answer(const TestHttpServer::Request &request)
+    {
+        std::lock_guard lock(m_mutex);
+        const QByteArray range = request.header("Range");
+        const QByteArray ifRange = request.header("If-Range");
+        m_asked.append({ range, ifRange });
+        TestHttpServer::Reply reply;
+        reply.contentType = "application/octet-stream";
+        if (!etag.isEmpty())
+            reply.headers.append({ "ETag", etag });
+        if (!lastModified.isEmpty())
+            reply.headers.append({ "Last-Modified", lastModified });
+        const bool validatorHolds = ifRange.isEmpty() || (!ifRange.startsWith("W/") && ifRange == etag)
+                || (!lastModified.isEmpty() && ifRange == lastModified);
+        qint64 from = 0;
+        if (honoursRange && range.startsWith("bytes=") && range.endsWith('-') && validatorHolds) {
+            from = range.mid(6).chopped(1).toLongLong();
+            const qint64 shownFrom = misplacedRange ? 0 : from;
+            reply.status = 206;
+            reply.headers.append({ "Content-Range", "bytes " + QByteArray::number(shownFrom) + '-'
+                                                            + QByteArray::number(body.size() - 1) + '/'
+                                                            + QByteArray::number(body.size()) });
+            reply.body = body.mid(shownFrom);
+        } else {
+            reply.status = 200;
+            reply.body = body;
+        }
+        const qsizetype cut = cuts.value(m_asked.size() - 1, -1);
+        reply.cutAfter = cut;
+        m_served += cut >= 0 ? std::min<qint64>(cut, reply.body.size()) : reply.body.size();
+        if (m_asked.size() == 1 && !laterBody.isEmpty()) {
+            body = laterBody;
+            etag = laterEtag;
+        }
+        return reply;
+    }
+
+    mutable std::mutex m_mutex;
+    QList<std::pair<QByteArray, QByteArray>> m_asked;
+    qint64 m_served = 0;
+};
 }
 
 class TestDownload : public QObject
@@ -62,8 +142,24 @@ class TestDownload : public QObject
 private:
     TestHttpServer *m_server = nullptr;
     QTemporaryDir *m_dir = nullptr;
+    // Retries wait on the program's clock, which the tests move by hand.
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
     QString target(const QString &name = QStringLiteral("file.bin")) const { return QDir(m_dir->path()).filePath(name); }
+    ManualClock &clock() { return m_program->clock(); }
+
+    // Waits for `future`, moving the clock past each retry's pause as one comes up.
+    template<typename T>
+    T awaitThroughRetries(const QFuture<T> &future)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!future.isFinished() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (clock().pendingTimers() > 0)
+                clock().advance(Download::retryDelaysMs().constLast());
+        }
+        return await(future);
+    }
 
 private slots:
     void init()
@@ -71,9 +167,11 @@ private slots:
         m_server = new TestHttpServer;
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(QString(), TestSupport::ProgramFixture::Time::Manual);
     }
     void cleanup()
     {
+        m_program.reset();
         delete m_server;
         m_server = nullptr;
         delete m_dir;
@@ -320,7 +418,8 @@ private slots:
         QVERIFY(!request.hasHeader("X-User-Email"));
         QVERIFY(!request.hasHeader("Authorization"));
         QVERIFY(!request.hasHeader("Cookie"));
-        QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
+        QVERIFY(!request.hasHeader("Range"));
+        QVERIFY(!request.hasHeader("Accept-Encoding")); // nothing but the file as stored
     }
 
     // A body the server compressed anyway has no meaningful total for the file.
@@ -458,9 +557,10 @@ private slots:
         }
 
         qint64 lastReceived = 0;
-        DownloadOptions options;
-        options.progress = [&](qint64 received, qint64) { lastReceived = received; };
-        const auto result = await(Download::toFile(url, target(), options));
+        auto options = std::make_unique<DownloadOptions>();
+        options->progress = [&](qint64 received, qint64) { lastReceived = received; };
+        const auto result = awaitThroughRetries(Download::toFile(url, target(), *options));
+        options.reset(); // with its part: nothing is kept for a resume
         QVERIFY(!result.ok());
         QCOMPARE(result.failure().kind(), kind);
         if (situation.startsWith(QLatin1String("status ")))
@@ -584,6 +684,193 @@ private slots:
         QVERIFY(result.ok());
         QCOMPARE(reports, 1);
         QCOMPARE(readFile(target()), reply.body);
+    }
+
+    // --- resuming ---
+
+    // A transfer that breaks off is taken up where it stopped when the server can tell the file
+    // is still the same one; otherwise the file starts over. Either way what lands is whole (the
+    // digest covers the pieces), and the total stays the file's size.
+    void resumesAfterBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<QByteArray>("lastModified");
+        QTest::addColumn<bool>("honoursRange");
+        QTest::addColumn<bool>("misplacedRange");
+        QTest::addColumn<bool>("fileChanges");
+        QTest::addColumn<QList<QByteArray>>("ranges");   // each request's Range ("" for none)
+        QTest::addColumn<QList<QByteArray>>("ifRanges"); // each request's If-Range
+        QTest::addColumn<qint64>("served");              // body bytes sent in all; -1: not checked
+        QTest::addColumn<QList<int>>("retries");         // the retry numbers reported
+        using L = QList<QByteArray>;
+        const QByteArray date = "Wed, 21 Oct 2026 07:28:00 GMT";
+        const QByteArray v1 = "\"v1\"";
+        // The first answer breaks after 300,000 bytes, the second after 400,000 more; the third
+        // runs to the end of the 1,000,000-byte file.
+        QTest::newRow("strong ETag: the rest twice") << v1 << QByteArray() << true << false << false
+                                                     << L { "", "bytes=300000-", "bytes=700000-" } << L { "", v1, v1 }
+                                                     << qint64(1000000) << QList<int> { 1, 1 };
+        QTest::newRow("date only") << QByteArray() << date << true << false << false
+                                   << L { "", "bytes=300000-", "bytes=700000-" } << L { "", date, date } << qint64(1000000) << QList<int> { 1, 1 };
+        QTest::newRow("ETag and date: the ETag names it") << v1 << date << true << false << false
+                                                          << L { "", "bytes=300000-", "bytes=700000-" } << L { "", v1, v1 }
+                                                          << qint64(1000000) << QList<int> { 1, 1 };
+        QTest::newRow("weak ETag alone: no resume") << QByteArray("W/\"v1\"") << QByteArray() << true << false << false
+                                                    << L { "", "", "" } << L { "", "", "" } << qint64(1700000) << QList<int> { 1, 1 };
+        QTest::newRow("no validator: no resume") << QByteArray() << QByteArray() << true << false << false
+                                                 << L { "", "", "" } << L { "", "", "" } << qint64(1700000) << QList<int> { 1, 1 };
+        QTest::newRow("Range ignored: whole file again") << v1 << QByteArray() << false << false << false
+                                                         << L { "", "bytes=300000-", "bytes=400000-" } << L { "", v1, v1 }
+                                                         << qint64(1700000) << QList<int> { 1, 1 };
+        QTest::newRow("206 from another place: asked again for all") << v1 << QByteArray() << true << true << false
+                                                                     << L { "", "bytes=300000-", "" } << L { "", v1, "" }
+                                                                     << qint64(-1)
+                                                                     << QList<int> { 1 };
+        QTest::newRow("file replaced meanwhile: the new one whole") << v1 << QByteArray() << true << false << true
+                                                                    << L { "", "bytes=300000-", "bytes=400000-" }
+                                                                    << L { "", v1, "\"v2\"" } << qint64(1300000) << QList<int> { 1, 1 };
+    }
+    void resumesAfterBreaks()
+    {
+        QFETCH(QByteArray, etag);
+        QFETCH(QByteArray, lastModified);
+        QFETCH(bool, honoursRange);
+        QFETCH(bool, misplacedRange);
+        QFETCH(bool, fileChanges);
+        QFETCH(QList<QByteArray>, ranges);
+        QFETCH(QList<QByteArray>, ifRanges);
+        QFETCH(qint64, served);
+        QFETCH(QList<int>, retries);
+        ServedFile file;
+        file.body = patternBytes(1000000);
+        file.etag = etag;
+        file.lastModified = lastModified;
+        file.honoursRange = honoursRange;
+        file.misplacedRange = misplacedRange;
+        file.cuts = { 300000, 400000 };
+        if (fileChanges) {
+            file.laterBody = patternBytes(1000000).replace(char(7), char(8));
+            file.laterEtag = "\"v2\"";
+        }
+        const QByteArray expected = fileChanges ? file.laterBody : file.body;
+        file.install(*m_server, "/f");
+
+        QList<Report> reports;
+        QList<int> retried;
+        DownloadOptions options;
+        options.progress = [&](qint64 received, qint64 total) { reports.append({ received, total }); };
+        options.retrying = [&](int retry, int) { retried.append(retry); };
+        options.expectedSha256 = QCryptographicHash::hash(expected, QCryptographicHash::Sha256);
+        const auto result = awaitThroughRetries(Download::toFile(m_server->url(QStringLiteral("/f")), target(), options));
+        QVERIFY2(result.ok(), qPrintable(result.failure().textForm()));
+        QCOMPARE(readFile(target()), expected);
+        QCOMPARE(entries(m_dir->path()), QStringList { QStringLiteral("file.bin") });
+
+        QList<QByteArray> sentRanges, sentIfRanges;
+        for (const auto &[range, ifRange] : file.asked()) {
+            sentRanges.append(range);
+            sentIfRanges.append(ifRange);
+        }
+        QCOMPARE(sentRanges, ranges);
+        QCOMPARE(sentIfRanges, ifRanges);
+        if (served >= 0)
+            QCOMPARE(file.bytesServed(), served);
+        // Each break that moved the file further starts a fresh run of retries.
+        QCOMPARE(retried, retries);
+        QVERIFY(!reports.isEmpty());
+        QCOMPARE(reports.last().received, qint64(1000000));
+        for (const Report &r : reports)
+            QCOMPARE(r.total, qint64(1000000));
+    }
+
+    // Retries wait 1, 2, 4, 8 and 16 seconds while nothing moves; then the download fails and
+    // keeps what it has. Started again with that part, it asks only for the rest.
+    void retriesPauseLongerThenTheKeptPartResumes()
+    {
+        ServedFile file;
+        file.body = patternBytes(200000);
+        file.etag = "\"v1\"";
+        file.cuts = { 50000, 0, 0, 0, 0, 0 };
+        file.install(*m_server, "/f");
+        const QUrl url = m_server->url(QStringLiteral("/f"));
+        const QByteArray digest = QCryptographicHash::hash(file.body, QCryptographicHash::Sha256);
+
+        DownloadPart part;
+        QList<std::pair<int, int>> retries;
+        {
+            DownloadOptions options;
+            options.part = part;
+            options.expectedSha256 = digest;
+            options.retrying = [&](int retry, int of) { retries.append({ retry, of }); };
+            const auto future = Download::toFile(url, target(), options);
+            QVERIFY(m_server->waitForRequests(1));
+            for (int i = 0; i < 5; ++i) {
+                QTRY_COMPARE(clock().pendingTimers(), 1);
+                const int pause = 1000 << i;
+                clock().advance(pause - 1);
+                QTest::qWait(30);
+                QCOMPARE(m_server->requestCount(), i + 1);
+                clock().advance(1);
+                QVERIFY(m_server->waitForRequests(i + 2));
+            }
+            const auto result = await(future);
+            QCOMPARE(result.failure().kind(), Failure::Kind::Transport);
+            QCOMPARE(clock().pendingTimers(), 0);
+        }
+        QCOMPARE(retries, (QList<std::pair<int, int>> { { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } }));
+        QCOMPARE(part.size(), qint64(50000));
+        // Nothing under the file's name: the part waits in a temporary file, which on Linux has
+        // no name at all until it is put in place.
+        QVERIFY(!entries(m_dir->path()).contains(QStringLiteral("file.bin")));
+
+        DownloadOptions again;
+        again.part = part;
+        again.expectedSha256 = digest;
+        const auto result = await(Download::toFile(url, target(), again));
+        QVERIFY2(result.ok(), qPrintable(result.failure().textForm()));
+        QCOMPARE(file.asked().last(), (std::pair<QByteArray, QByteArray>("bytes=50000-", "\"v1\"")));
+        QCOMPARE(readFile(target()), file.body);
+        QCOMPARE(entries(m_dir->path()), QStringList { QStringLiteral("file.bin") });
+        QCOMPARE(part.size(), qint64(0));
+    }
+
+    // A kept part goes when the download that would resume it is cancelled: the next start
+    // asks for the whole file again.
+    void cancelDropsTheKeptPart()
+    {
+        ServedFile file;
+        file.body = patternBytes(100000);
+        file.etag = "\"v1\"";
+        file.cuts = { 40000, 0, 0, 0, 0, 0 };
+        file.install(*m_server, "/f");
+        const QUrl url = m_server->url(QStringLiteral("/f"));
+
+        DownloadPart part;
+        DownloadOptions options;
+        options.part = part;
+        QVERIFY(!awaitThroughRetries(Download::toFile(url, target(), options)).ok());
+        QCOMPARE(part.size(), qint64(40000));
+
+        TestHttpServer::Reply held = TestHttpServer::Reply::json(200, "{}");
+        held.hold = true;
+        m_server->reply("GET", "/f", held);
+        DownloadCancel cancel;
+        DownloadOptions again;
+        again.part = part;
+        again.cancel = cancel;
+        const auto future = Download::toFile(url, target(), again);
+        QVERIFY(m_server->waitForHeld(1));
+        QCOMPARE(m_server->requests().last().header("Range"), QByteArray("bytes=40000-"));
+        cancel.cancel();
+        QVERIFY(Download::isCancelled(await(future).failure()));
+        QCOMPARE(part.size(), qint64(0));
+
+        file.install(*m_server, "/f");
+        DownloadOptions afresh;
+        afresh.part = part;
+        QVERIFY(await(Download::toFile(url, target(), afresh)).ok());
+        QVERIFY(!m_server->requests().last().hasHeader("Range"));
+        QCOMPARE(readFile(target()), file.body);
     }
 
     // --- digest ---

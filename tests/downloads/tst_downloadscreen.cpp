@@ -1,3 +1,5 @@
+#include "Clock.h"
+#include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "downloads/DownloadFolder.h"
@@ -93,6 +95,8 @@ class TestDownloadScreen : public QObject
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_downloads;
+    // A broken transfer's retries wait on the program's clock, which finished() moves.
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
     QString folder() const { return QDir(m_downloads->path()).filePath(DownloadFolder::Name); }
     QString target(const QString &name) const { return QDir(folder()).filePath(name); }
@@ -105,9 +109,16 @@ class TestDownloadScreen : public QObject
         return m;
     }
 
-    static bool finished(DownloadScreenModel &m, int timeoutMs = 20000)
+    // Waits for the transfer to end, moving the clock past any retry's pause.
+    bool finished(DownloadScreenModel &m, int timeoutMs = 20000)
     {
-        return QTest::qWaitFor([&] { return !m.downloading(); }, timeoutMs);
+        return QTest::qWaitFor(
+                [&] {
+                    if (m_program->clock().pendingTimers() > 0)
+                        m_program->clock().advance(Download::retryDelaysMs().constLast());
+                    return !m.downloading();
+                },
+                timeoutMs);
     }
 
 private slots:
@@ -116,6 +127,7 @@ private slots:
         m_server = std::make_unique<TestHttpServer>();
         m_downloads = std::make_unique<QTemporaryDir>();
         QVERIFY(m_downloads->isValid());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(QString(), TestSupport::ProgramFixture::Time::Manual);
         const QString downloads = m_downloads->path();
         DownloadsFolder::setLocator([downloads] { return std::optional<QString>(downloads); });
     }
@@ -126,6 +138,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(TaskbarProgress::instance()->running(), 0, 20000);
         DownloadsFolder::setLocator({});
         m_downloads.reset();
+        m_program.reset();
     }
 
     // Rounded half up at the last digit shown, whatever the size.

@@ -82,14 +82,6 @@ QList<Case> casesFor(const Sample &sample);
 // broken transfer.
 bool refusedAsBomb(const Case &c);
 
-// A chunked body cut off by a close that arrives together with the data: Qt 6.4 reports such an
-// answer now as a broken transfer, now as complete with the part that came, depending on how the
-// close and the data meet. Suites accept either failure for it, and note where it is worse.
-inline bool racyCutOff(const Case &c)
-{
-    return c.transport == Transport::ChunkedCutOff;
-}
-
 // Adds the columns and one row per case, named "<what> <path>" so a failure says which.
 void addRows(const Sample &sample);
 // One table for several samples: a leading column `variantColumn` holds each sample's name, which

@@ -367,8 +367,7 @@ private slots:
             const Failure::Kind kind = c.kind == Kind::Transport || Hostile::refusedAsBomb(c)
                     ? Failure::Kind::Transport
                     : Failure::Kind::Decoding;
-            if (!Hostile::racyCutOff(c))
-                QCOMPARE(result.failure().kind(), kind);
+            QCOMPARE(result.failure().kind(), kind);
             QVERIFY(!result.failure().message().isEmpty());
         }
         // The session holds only when the server names this account by the e-mail it was saved with.

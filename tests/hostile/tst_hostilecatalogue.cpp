@@ -97,9 +97,6 @@ Expect memberExpectation(const Case &c, const QStringList &absentOrNullOk, const
 template<typename T>
 bool matches(const Result<T> &result, Expect expect, const QString &plainMessage = {})
 {
-    if (expect == Expect::Transport && !result.ok() && result.failure().kind() == Failure::Kind::Decoding
-        && Hostile::racyCutOff(Hostile::fetchCase()))
-        return true; // the part that came, which does not parse
     switch (expect) {
     case Expect::Value:
         return result.ok();
@@ -173,7 +170,8 @@ class TestHostileCatalogue : public QObject
 
     // A trickling answer to a call without a deadline: the call stays pending however long the
     // clock runs, the event loop keeps running, a consumer that goes away is never called, and
-    // when the server finally drops the connection the call fails.
+    // when the server finally drops the connection the call fails. (The consumer waits on a
+    // copy of its own; the test is the call's other waiter.)
     template<typename T>
     void checkTrickleWithoutDeadline(QFuture<T> future, const std::function<void(const T &)> &checkEnd)
     {
@@ -184,7 +182,7 @@ class TestHostileCatalogue : public QObject
         bool consumed = false;
         {
             QObject consumer;
-            onReady(future, &consumer, [&consumed](const T &) { consumed = true; });
+            onReady(Futures::share(future), &consumer, [&consumed](const T &) { consumed = true; });
         }
         m_raw.reset(); // the server gives up mid-answer
         checkEnd(await(future));

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using Hostile::Case;
@@ -109,6 +110,25 @@ class TestHostileFiles : public QObject
     std::unique_ptr<RawHttpServer> m_raw;
     std::unique_ptr<QTemporaryDir> m_dir;
 
+    // A broken transfer is tried again after pauses on the program's clock, which only the test
+    // moves: runs the loop, moving the clock past each pause, until `done` holds.
+    bool throughRetriesUntil(const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (m_program->clock().pendingTimers() > 0)
+                m_program->clock().advance(Download::retryDelaysMs().constLast());
+        }
+        return done();
+    }
+    template<typename T>
+    T throughRetries(const QFuture<T> &future)
+    {
+        throughRetriesUntil([&] { return future.isFinished(); });
+        return await(future);
+    }
+
     // The website at "/", the manifest at "/update.json", both on whichever server serves the case.
     void pointStartChecksAt(const QString &websiteBase, const QString &manifestBase)
     {
@@ -177,8 +197,6 @@ private slots:
         StartScreenModel model;
         const QString end = startScreenEnd(model, c.transport == Transport::Trickle);
         const bool broken = c.kind == Kind::Transport || Hostile::refusedAsBomb(c);
-        if (Hostile::racyCutOff(c) && end == Screen::viewName(Screen::WelcomeScreen))
-            return; // taken as a whole 200, which is all the website check looks at
         QCOMPARE(end, broken ? QString() : Screen::viewName(Screen::WelcomeScreen));
         QCOMPARE(model.statusText(), broken ? kConnectionProblem : QStringLiteral("در حال بررسی..."));
     }
@@ -237,11 +255,9 @@ private slots:
             QCOMPARE(filesIn(m_dir->path()), QStringList());
             return;
         }
-        const auto result = await(future);
         const bool broken = c.kind == Kind::Transport;
-        if (Hostile::racyCutOff(c) && result.ok())
-            QSKIP("Known fault, open: Qt took a chunked body cut off by a close for a whole one, and the part "
-                  "that came was put in place as the file");
+        const auto result = throughRetries(future);
+        options = DownloadOptions(); // lets go of what a broken transfer kept for a resume
         QVERIFY2(result.ok() == !broken, qPrintable(result.failure().textForm()));
         if (broken) {
             QCOMPARE(result.failure().kind(), Failure::Kind::Transport);
@@ -254,15 +270,20 @@ private slots:
 
         // The same answer to the update screen's installer download.
         m_raw = Hostile::serve(c, *m_server, "GET", "/ZorvaneSetup.exe", [](const QString &) { });
-        UpdateScreenModel model;
-        QSignalSpy messages(&model, &UpdateScreenModel::message);
-        model.setInstallerUrl((m_raw ? m_raw->url("/ZorvaneSetup.exe") : m_server->url("/ZorvaneSetup.exe")).toString());
-        model.download();
-        QVERIFY(messages.wait(15000) || !messages.isEmpty());
-        if (Hostile::racyCutOff(c) && model.downloaded())
-            QSKIP("Known fault, open: the installer's chunked body cut off by a close was taken for a whole one");
-        QCOMPARE(messages.first().first().toString(), broken ? kDownloadFailed : kDownloaded);
-        QCOMPARE(model.downloaded(), !broken);
+        {
+            UpdateScreenModel model;
+            QSignalSpy messages(&model, &UpdateScreenModel::message);
+            model.setInstallerUrl((m_raw ? m_raw->url("/ZorvaneSetup.exe") : m_server->url("/ZorvaneSetup.exe")).toString());
+            model.download();
+            QVERIFY(throughRetriesUntil([&] { return !messages.isEmpty(); }));
+            QCOMPARE(messages.first().first().toString(), broken ? kDownloadFailed : kDownloaded);
+            QCOMPARE(model.downloaded(), !broken);
+            // Nothing under the installer's name; a broken one's part waits beside it for another press.
+            const QStringList files = filesIn(m_dir->path());
+            QCOMPARE(files.contains("ZorvaneSetup.exe"), !broken);
+            for (const QString &name : files)
+                QVERIFY2(name == "ZorvaneSetup.exe" || (broken && name.endsWith(".part")), qPrintable(name));
+        }
         QCOMPARE(filesIn(m_dir->path()), broken ? QStringList() : QStringList { "ZorvaneSetup.exe" });
     }
 

@@ -68,12 +68,12 @@ bool readSucceeds(const Case &c, const QString &member)
     return true; // members the client does not read
 }
 
-// The kind of failure a case must end in; a racy cut-off may also end in the decoder's.
+// The kind of failure a case must end in.
 bool failedAsExpected(const Failure &failure, const Case &c)
 {
     const Failure::Kind expected = c.kind == Kind::Transport || Hostile::refusedAsBomb(c) ? Failure::Kind::Transport
                                                                                         : Failure::Kind::Decoding;
-    return failure.kind() == expected || (Hostile::racyCutOff(c) && failure.kind() == Failure::Kind::Decoding);
+    return failure.kind() == expected;
 }
 
 
@@ -237,12 +237,6 @@ private slots:
         if (c.transport == Transport::Trickle)
             return checkTrickle(future);
         const auto result = await(future);
-        if (Hostile::racyCutOff(c)) {
-            // Either broken, or the part that came: a refusal whose body does not parse, or a 200.
-            QVERIFY(answer == "accepted" ? result.ok() || result.failure().kind() == Failure::Kind::Transport
-                                         : failedAsExpected(result.failure(), c));
-            return;
-        }
         if (c.kind == Kind::Transport || Hostile::refusedAsBomb(c)) {
             QCOMPARE(result.failure().kind(), Failure::Kind::Transport);
             return;
@@ -289,8 +283,6 @@ private slots:
             return checkTrickle(future);
         const auto result = await(future);
         const bool broken = c.kind == Kind::Transport || Hostile::refusedAsBomb(c);
-        if (Hostile::racyCutOff(c) && result.ok())
-            return; // taken as a whole 200, which is all a deletion looks at
         QVERIFY2(result.ok() == !broken, qPrintable(result.failure().textForm().left(200)));
         if (broken)
             QCOMPARE(result.failure().kind(), Failure::Kind::Transport);

@@ -67,6 +67,8 @@ class TestUpdateScreen : public QObject
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_downloads;
+    // A broken transfer's retries wait on the program's clock, which downloadAndWait() moves.
+    std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
     QString inDownloads(const QString &name) const { return QDir(m_downloads->path()).filePath(name); }
 
@@ -79,10 +81,16 @@ class TestUpdateScreen : public QObject
     }
 
     // Presses "دانلود" and waits until the download has ended one way or the other.
-    static void downloadAndWait(UpdateScreenModel &model)
+    void downloadAndWait(UpdateScreenModel &model)
     {
         model.download();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.downloading(), 20000);
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    if (m_program->clock().pendingTimers() > 0)
+                        m_program->clock().advance(Download::retryDelaysMs().constLast());
+                    return !model.downloading();
+                },
+                20000));
     }
 
 private slots:
@@ -92,6 +100,7 @@ private slots:
         m_server->reset();
         m_downloads = std::make_unique<QTemporaryDir>();
         QVERIFY(m_downloads->isValid());
+        m_program = std::make_unique<TestSupport::ProgramFixture>(QString(), TestSupport::ProgramFixture::Time::Manual);
         const QString folder = m_downloads->path();
         DownloadsFolder::setLocator([folder] { return std::optional<QString>(folder); });
     }
@@ -100,6 +109,7 @@ private slots:
         m_server->releaseHeld();
         DownloadsFolder::setLocator({});
         m_downloads.reset();
+        m_program.reset();
     }
 
     void initialState()

@@ -68,6 +68,12 @@ TestHttpServer::TestHttpServer() : m_server(std::make_unique<httplib::Server>())
     // One request per connection: no idle connection outlives its answer, so stopping never
     // waits for a keep-alive period, and no test's connection is reused by the next test.
     m_server->set_keep_alive_max_count(1);
+    // A test answers Range requests itself, exactly as it means to; httplib would otherwise cut
+    // every answer down to the range asked for once more.
+    m_server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        const_cast<httplib::Request &>(req).ranges.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     auto handle = [this](const httplib::Request &req, httplib::Response &res) {
         Request request;
         request.method = bytes(req.method);
@@ -89,7 +95,22 @@ TestHttpServer::TestHttpServer() : m_server(std::make_unique<httplib::Server>())
         res.status = reply.status;
         for (const auto &[name, value] : reply.headers)
             res.set_header(str(name), str(value));
-        if (reply.breakTransfer) {
+        if (reply.cutAfter >= 0 && reply.cutAfter < reply.body.size()) {
+            auto body = std::make_shared<std::string>(str(reply.body));
+            const size_t cut = size_t(reply.cutAfter);
+            const auto provide = [body, cut](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset >= cut)
+                    return false; // httplib closes the connection mid-body
+                return sink.write(body->data() + offset, cut - offset);
+            };
+            if (reply.announceLength)
+                res.set_content_provider(body->size(), str(reply.contentType), provide);
+            else
+                res.set_chunked_content_provider(str(reply.contentType),
+                                                 [provide](size_t offset, httplib::DataSink &sink) {
+                                                     return provide(offset, 0, sink);
+                                                 });
+        } else if (reply.breakTransfer) {
             // The headers promise a body; the provider gives up before writing any of it.
             res.set_content_provider(size_t(std::max<qsizetype>(reply.body.size(), 1)), str(reply.contentType),
                                      [](size_t, size_t, httplib::DataSink &) { return false; });
@@ -326,6 +347,8 @@ RawHttpServer::~RawHttpServer()
     ::shutdown(m_listener, SHUT_RDWR);
     if (m_thread.joinable())
         m_thread.join();
+    for (std::thread &thread : m_connectionThreads)
+        thread.join();
     ::close(m_listener);
 }
 
@@ -383,51 +406,88 @@ void RawHttpServer::serve()
         if (fd < 0)
             continue;
         ++m_connections;
-        QByteArray request;
-        qsizetype expected = -1;
-        while (readable(fd)) {
-            char buffer[4096];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            request.append(buffer, n);
-            const qsizetype headEnd = request.indexOf("\r\n\r\n");
-            if (headEnd >= 0 && expected < 0) {
-                qsizetype contentLength = 0;
-                for (const QByteArray &line : request.left(headEnd).split('\n')) {
-                    if (line.toLower().startsWith("content-length:"))
-                        contentLength = line.mid(15).trimmed().toLongLong();
-                }
-                expected = headEnd + 4 + contentLength;
-            }
-            if (expected >= 0 && request.size() >= expected)
-                break;
-        }
-        {
-            std::lock_guard lock(m_linesMutex);
-            m_requestLines.append(request.left(request.indexOf("\r\n")));
-        }
-        qsizetype sent = 0;
-        while (sent < m_answer.size() && !m_stopping) {
-            const size_t step = m_trickleMs > 0 ? 1 : size_t(m_answer.size() - sent);
-            const ssize_t n = ::send(fd, m_answer.constData() + sent, step, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += n;
-            m_bytesSent += n;
-            // Waits in short steps, so that the destructor never waits long for a trickle.
-            for (int waited = 0; m_trickleMs > 0 && waited < m_trickleMs && !m_stopping; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (m_ending == Ending::Reset) {
-            // A zero linger time makes close() send a reset instead of a FIN.
-            const linger reset { 1, 0 };
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        } else {
-            ::shutdown(fd, SHUT_WR);
-        }
-        ::close(fd);
+        ++m_open;
+        // Each connection on a thread of its own, so that one trickle does not hold up the next.
+        std::lock_guard lock(m_linesMutex);
+        m_connectionThreads.emplace_back([this, fd] {
+            answerConnection(fd);
+            --m_open;
+        });
     }
+}
+
+void RawHttpServer::answerConnection(int fd)
+{
+    auto readable = [this](int socket) {
+        pollfd p { socket, POLLIN, 0 };
+        while (!m_stopping) {
+            const int ready = ::poll(&p, 1, 20);
+            if (ready != 0)
+                return ready > 0;
+        }
+        return false;
+    };
+    // Whether the client has closed its end (or reset it) while we were not reading.
+    auto clientGone = [fd] {
+        pollfd p { fd, POLLIN | POLLRDHUP, 0 };
+        if (::poll(&p, 1, 0) <= 0)
+            return false;
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+            return true;
+        char probe;
+        return ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    };
+    QByteArray request;
+    qsizetype expected = -1;
+    while (readable(fd)) {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        request.append(buffer, n);
+        const qsizetype headEnd = request.indexOf("\r\n\r\n");
+        if (headEnd >= 0 && expected < 0) {
+            qsizetype contentLength = 0;
+            for (const QByteArray &line : request.left(headEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    contentLength = line.mid(15).trimmed().toLongLong();
+            }
+            expected = headEnd + 4 + contentLength;
+        }
+        if (expected >= 0 && request.size() >= expected)
+            break;
+    }
+    {
+        std::lock_guard lock(m_linesMutex);
+        m_requestLines.append(request.left(request.indexOf("\r\n")));
+    }
+    const int trickleMs = m_trickleMs;
+    qsizetype sent = 0;
+    while (sent < m_answer.size() && !m_stopping) {
+        const size_t step = trickleMs > 0 ? 1 : size_t(m_answer.size() - sent);
+        const ssize_t n = ::send(fd, m_answer.constData() + sent, step, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+        m_bytesSent += n;
+        // Waits in short steps, so that the destructor never waits long for a trickle, and a
+        // client that hangs up is noticed at once.
+        bool gone = false;
+        for (int waited = 0; trickleMs > 0 && waited < trickleMs && !m_stopping && !gone; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            gone = clientGone();
+        }
+        if (gone)
+            break;
+    }
+    if (m_ending == Ending::Reset) {
+        // A zero linger time makes close() send a reset instead of a FIN.
+        const linger reset { 1, 0 };
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    } else {
+        ::shutdown(fd, SHUT_WR);
+    }
+    ::close(fd);
 }
 
 int closedLocalPort()

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -53,6 +54,8 @@ public:
         // Send this many bytes of the body, then hold the rest until releaseHeld(); -1: no pause.
         qsizetype pauseAfter = -1;
         bool announceLength = true; // false: a chunked body without Content-Length
+        // Send this many bytes of the body, then close the connection: a transfer that broke off.
+        qsizetype cutAfter = -1;
 
         static Reply json(int status, const QByteArray &body)
         {
@@ -159,6 +162,10 @@ public:
     QUrl url(const QString &pathAndQuery) const;
     QString baseUrl() const; // "http://127.0.0.1:<port>", no trailing "/"
     int connectionCount() const { return m_connections; }
+    // Connections accepted and not yet closed, by either end.
+    int openConnections() const { return m_open; }
+    // The pace of answers on connections accepted from now on; 0: all at once.
+    void setTrickleMs(int ms) { m_trickleMs = ms; }
     // The first line of every request received ("GET /path HTTP/1.1"), in order.
     QList<QByteArray> requestLines() const;
     // Bytes of answers written so far, over every connection.
@@ -172,15 +179,18 @@ public:
 
 private:
     void serve();
+    void answerConnection(int fd);
 
     QByteArray m_answer;
     Ending m_ending = Ending::Close;
-    int m_trickleMs = 0;
+    std::atomic<int> m_trickleMs { 0 };
     int m_listener = -1;
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stopping { false };
     std::atomic<int> m_connections { 0 };
+    std::atomic<int> m_open { 0 };
+    std::vector<std::thread> m_connectionThreads; // guarded by m_linesMutex while serving
     std::atomic<qint64> m_bytesSent { 0 };
     mutable std::mutex m_linesMutex;
     QList<QByteArray> m_requestLines;

@@ -427,6 +427,41 @@ private slots:
             QCOMPARE(requestsUnder("/auth/history"), 0);
     }
 
+    // The history and watchlist calls have only the title's 20 seconds: a list call that never
+    // answers holds the loading view until then, no longer, and its late answer changes nothing.
+    void listCallsEndAtTheTitlesDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("silent");
+        QTest::newRow("history read") << QByteArray("GET /auth/history");
+        QTest::newRow("watchlist read") << QByteArray("GET /auth/watchlist");
+    }
+    void listCallsEndAtTheTitlesDeadline()
+    {
+        QFETCH(QByteArray, silent);
+        logIn();
+        m_fake->setWatchlist({ 5 });
+        Reply held = Reply::json(200, "{}");
+        held.hold = true;
+        m_fake->answer(silent, held);
+        auto model = open(5);
+        QVERIFY(m_server->waitForHeld(1));
+        clock().advance(Durations::TitleMinimumLoading);
+        QTest::qWait(50);
+        QVERIFY(model->loading());
+        clock().advance(Durations::TitleRequestTimeout - Durations::TitleMinimumLoading - 1);
+        QTest::qWait(50);
+        QVERIFY(model->loading());
+        clock().advance(1);
+        QTRY_VERIFY(!model->loading());
+        QVERIFY(model->hasDetail());
+        QCOMPARE(model->errorText(), QString());
+        QVERIFY(!model->inWatchlist());
+        m_server->releaseHeld();
+        QTest::qWait(100);
+        QVERIFY(!model->inWatchlist());
+        QCOMPARE(clock().pendingTimers(), 0);
+    }
+
     // The heart: two quick presses send one request; success flips it with a message, failure
     // leaves it and says so; either way it is pressable again.
     void heart_data()
