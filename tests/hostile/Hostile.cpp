@@ -117,10 +117,12 @@ const char *const kDeepMarker = "@@deep@@";
 constexpr int kDeepLevels = 10'000;
 
 // Numbers an id is given, as written on the wire, and the title each names exactly. Qt reads an
-// integer literal into 64 bits, so 2^53 + 1 stays itself; a fraction or a value beyond 64 bits
-// names no title.
+// integer literal into 64 bits, so 2^53 + 1 stays itself; written as a real it goes through a
+// double, which makes it 2^53, so it names no title, like a fraction or a value beyond 64 bits.
 const std::pair<const char *, std::optional<qint64>> kOddIds[] = {
-    { "9007199254740993", 9007199254740993LL }, // 2^53 + 1: a double would make it 2^53
+    { "9007199254740993", 9007199254740993LL },
+    { "9007199254740993.0", std::nullopt },
+    { "9.007199254740993e15", std::nullopt },
     { "-5", -5 },
     { "3.5", std::nullopt },
     { "1e3", 1000 },

@@ -81,8 +81,8 @@ struct Sample
 // the big ones and the four hostile connections.
 QList<Case> casesFor(const Sample &sample);
 
-// For an OddId case: the title its number names exactly (beyond 2^53, negative, 1e3 = 1000, zero),
-// or nothing for one that names none (a fraction, 1e300).
+// For an OddId case: the title its number names exactly (2^53 + 1 written as an integer, negative,
+// 1e3 = 1000, zero), or nothing for one that names none (a fraction, 1e300, a real beyond 2^53).
 std::optional<qint64> oddIdNames(const Case &c);
 // Whether a member is an id: "id" or a name ending in "_id".
 bool isIdMember(const QString &path);
