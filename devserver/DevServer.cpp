@@ -4,12 +4,15 @@
 #include "DevAssets.h"
 #include "DevCatalogue.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QVersionNumber>
 
 #include <httplib.h>
@@ -103,13 +106,63 @@ ByteRange resolveRange(const std::string &header, quint64 size)
 
 using Reader = std::function<bool(quint64 offset, char *out, size_t length)>;
 
-// Answers with `size` bytes produced by `read`, honouring a Range header: 206 with
-// Content-Range for a satisfiable range, 416 for one that starts past the end.
+// What a client compares when it resumes: a strong entity tag and the modification date.
+struct Validators
+{
+    std::string etag;         // quoted, e.g. "\"1a2b-3c4d\""
+    std::string lastModified; // an HTTP date
+};
+
+std::string httpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toStdString();
+}
+
+// Generated answers (posters, subtitles, installers, blobs) are the same bytes on every start, so
+// they carry one fixed date rather than the time the server happened to start.
+const QDateTime GeneratedDate(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+
+// A file on disk is named by its size and modification time.
+Validators fileValidators(const QFileInfo &info)
+{
+    const QDateTime modified = info.lastModified().toUTC();
+    return { "\"" + QByteArray::number(info.size(), 16).toStdString() + "-"
+                 + QByteArray::number(modified.toMSecsSinceEpoch(), 16).toStdString() + "\"",
+             httpDate(modified) };
+}
+
+// Bytes held in memory are named by their digest.
+Validators dataValidators(const QByteArray &data)
+{
+    return { "\"" + QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().toStdString() + "\"",
+             httpDate(GeneratedDate) };
+}
+
+// With If-Range, a range is answered only for the representation the client already holds part
+// of: the same strong tag (weak tags never qualify) or exactly the same date.
+bool ifRangeHolds(const std::string &header, const Validators &validators)
+{
+    const QByteArray value = QByteArray::fromStdString(header).trimmed();
+    if (value.startsWith("W/"))
+        return false;
+    if (value.startsWith('"'))
+        return value.toStdString() == validators.etag;
+    return value.toStdString() == validators.lastModified;
+}
+
+// Answers with `size` bytes produced by `read`, honouring a Range header (and If-Range): 206 with
+// Content-Range for a satisfiable range, 416 for one that starts past the end. With `cutAfter`
+// above 0 the body stops after that many bytes and the connection is dropped, while the headers
+// still announce the full length, so the client sees a broken transfer it has to resume.
 void sendBytes(const httplib::Request &req, httplib::Response &res, quint64 size, const std::string &type,
-               Reader read)
+               const Validators &validators, quint64 cutAfter, Reader read)
 {
     res.set_header("Accept-Ranges", "bytes");
-    const ByteRange range = resolveRange(req.get_header_value("Range"), size);
+    res.set_header("ETag", validators.etag);
+    res.set_header("Last-Modified", validators.lastModified);
+    ByteRange range = resolveRange(req.get_header_value("Range"), size);
+    if (req.has_header("If-Range") && !ifRangeHolds(req.get_header_value("If-Range"), validators))
+        range = { 0, size, false, false };
     if (range.unsatisfiable) {
         res.set_header("Content-Range", "bytes */" + std::to_string(size));
         sendMessage(res, 416, QStringLiteral("Range not satisfiable"));
@@ -128,31 +181,40 @@ void sendBytes(const httplib::Request &req, httplib::Response &res, quint64 size
     }
     const quint64 start = range.start;
     res.set_content_provider(size_t(range.length), type,
-                             [start, read = std::move(read)](size_t offset, size_t length, httplib::DataSink &sink) {
+                             [start, cutAfter, read = std::move(read)](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 // Returning false makes the library close the connection mid-body.
+                                 if (cutAfter > 0 && offset >= cutAfter)
+                                     return false;
                                  thread_local std::vector<char> buffer(ProviderChunk);
-                                 const size_t n = std::min(length, ProviderChunk);
+                                 size_t n = std::min(length, ProviderChunk);
+                                 if (cutAfter > 0)
+                                     n = size_t(std::min<quint64>(n, cutAfter - offset));
                                  if (!read(start + offset, buffer.data(), n))
                                      return false;
                                  return sink.write(buffer.data(), n);
                              });
 }
 
-void sendData(const httplib::Request &req, httplib::Response &res, const QByteArray &data, const std::string &type)
+void sendData(const httplib::Request &req, httplib::Response &res, const QByteArray &data, const std::string &type,
+              quint64 cutAfter)
 {
-    sendBytes(req, res, quint64(data.size()), type, [data](quint64 offset, char *out, size_t length) {
-        std::memcpy(out, data.constData() + offset, length);
-        return true;
-    });
+    sendBytes(req, res, quint64(data.size()), type, dataValidators(data), cutAfter,
+              [data](quint64 offset, char *out, size_t length) {
+                  std::memcpy(out, data.constData() + offset, length);
+                  return true;
+              });
 }
 
-bool sendFile(const httplib::Request &req, httplib::Response &res, const QString &path, const std::string &type)
+bool sendFile(const httplib::Request &req, httplib::Response &res, const QString &path, const std::string &type,
+              quint64 cutAfter)
 {
     auto file = std::make_shared<QFile>(path);
     if (path.isEmpty() || !file->open(QIODevice::ReadOnly))
         return false;
-    sendBytes(req, res, quint64(file->size()), type, [file](quint64 offset, char *out, size_t length) {
-        return file->seek(qint64(offset)) && file->read(out, qint64(length)) == qint64(length);
-    });
+    sendBytes(req, res, quint64(file->size()), type, fileValidators(QFileInfo(*file)), cutAfter,
+              [file](quint64 offset, char *out, size_t length) {
+                  return file->seek(qint64(offset)) && file->read(out, qint64(length)) == qint64(length);
+              });
     return true;
 }
 
@@ -254,6 +316,8 @@ struct DevServer::Impl
                                          { QStringLiteral("page"), *page } });
     }
 
+    quint64 cutAfter() const { return options.cutAfterBytes > 0 ? quint64(options.cutAfterBytes) : 0; }
+
     void setupRoutes();
 };
 
@@ -307,9 +371,9 @@ void DevServer::Impl::setupRoutes()
             sendMessage(res, 404, QStringLiteral("No installer for version %1").arg(version));
             return;
         }
-        sendData(req, res, assets->installer(version), "application/vnd.microsoft.portable-executable");
+        sendData(req, res, assets->installer(version), "application/vnd.microsoft.portable-executable", cutAfter());
     });
-    s.Get("/files/blob", [](const httplib::Request &req, httplib::Response &res) {
+    s.Get("/files/blob", [this](const httplib::Request &req, httplib::Response &res) {
         bool ok = false;
         const quint64 bytes = text(req.get_param_value("bytes")).toULongLong(&ok);
         if (!ok || bytes > MaxBlobBytes) {
@@ -318,7 +382,12 @@ void DevServer::Impl::setupRoutes()
         }
         // "rate" (bytes per second, optional) paces the answer, so a download can be watched.
         const quint64 rate = text(req.get_param_value("rate")).toULongLong();
-        sendBytes(req, res, bytes, "application/octet-stream", [rate](quint64 offset, char *out, size_t length) {
+        // Its bytes follow from the seed and the position alone, so the tag names those.
+        const Validators validators { "\"blob-" + QByteArray::number(BlobSeed, 16).toStdString() + "-"
+                                          + std::to_string(bytes) + "\"",
+                                      httpDate(GeneratedDate) };
+        sendBytes(req, res, bytes, "application/octet-stream", validators, cutAfter(),
+                  [rate](quint64 offset, char *out, size_t length) {
             fillPseudoRandom(BlobSeed, offset, out, length);
             if (rate > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(length * 1'000'000ULL / rate));
@@ -334,20 +403,20 @@ void DevServer::Impl::setupRoutes()
             return;
         }
         res.set_header("Cache-Control", "public, max-age=86400");
-        sendData(req, res, assets->poster(t->id, req.matches[2].length() > 0), "image/png");
+        sendData(req, res, assets->poster(t->id, req.matches[2].length() > 0), "image/png", cutAfter());
     });
     s.Get(R"(/media/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
         const QString name = text(req.matches[1]);
         const QString extension = QFileInfo(name).suffix().toLower();
         if (extension == QLatin1String("mp4") || extension == QLatin1String("mkv")) {
             const std::string type = extension == QLatin1String("mp4") ? "video/mp4" : "video/x-matroska";
-            if (sendFile(req, res, assets->mediaFile(extension), type))
+            if (sendFile(req, res, assets->mediaFile(extension), type, cutAfter()))
                 return;
         } else if (extension == QLatin1String("srt")) {
-            sendData(req, res, DevAssets::subtitles(), "application/x-subrip");
+            sendData(req, res, DevAssets::subtitles(), "application/x-subrip", cutAfter());
             return;
         } else if (extension == QLatin1String("zip")) {
-            sendData(req, res, assets->subtitlesZip(), "application/zip");
+            sendData(req, res, assets->subtitlesZip(), "application/zip", cutAfter());
             return;
         }
         sendMessage(res, 404, QStringLiteral("No such media file"));

@@ -16,6 +16,9 @@ struct DevServerOptions
     bool announceUpdate = false;
     bool revokeTokens = false; // forget every session token at start
     bool generateMedia = true; // make the sample videos with ffmpeg when missing
+    // Above 0, every file, poster, media and installer answer stops after this many bytes of its
+    // body and the connection is dropped (a range request too), so a client's resume can be seen.
+    qint64 cutAfterBytes = 0;
     // Receives every log line (requests, codes, notices); by default they go to stderr.
     std::function<void(const QString &line)> log;
 };

@@ -47,7 +47,12 @@ int main(int argc, char *argv[])
                                           QStringLiteral("Forget every session token at start (every client must log in again)."));
     const QCommandLineOption noMediaOption(QStringLiteral("no-media"),
                                            QStringLiteral("Do not make the sample videos with ffmpeg (media URLs answer 404)."));
-    parser.addOptions({ portOption, dataOption, announceOption, revokeOption, noMediaOption });
+    const QCommandLineOption cutOption(QStringLiteral("cut-after"),
+                                       QStringLiteral("Drop the connection after BYTES bytes of every file, poster, media and "
+                                                      "installer answer (range requests too), to watch a download resume; "
+                                                      "0 sends whole answers (default 0)."),
+                                       QStringLiteral("BYTES"), QStringLiteral("0"));
+    parser.addOptions({ portOption, dataOption, announceOption, revokeOption, noMediaOption, cutOption });
     parser.process(app);
 
     bool ok = false;
@@ -57,12 +62,19 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const qint64 cutAfter = parser.value(cutOption).toLongLong(&ok);
+    if (!ok || cutAfter < 0) {
+        std::fprintf(stderr, "zorvane-devserver: --cut-after needs a whole number of bytes (0 for off)\n");
+        return 2;
+    }
+
     devserver::DevServerOptions options;
     options.port = port;
     options.dataDir = QDir(parser.value(dataOption)).absolutePath();
     options.announceUpdate = parser.isSet(announceOption);
     options.revokeTokens = parser.isSet(revokeOption);
     options.generateMedia = !parser.isSet(noMediaOption);
+    options.cutAfterBytes = cutAfter;
 
     std::signal(SIGINT, requestQuit);
     std::signal(SIGTERM, requestQuit);

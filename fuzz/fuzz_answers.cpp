@@ -113,6 +113,42 @@ void checkWholeRealsAsText(const QString &text, const QJsonDocument &document)
     sameButWholeReals(a, b, QString());
 }
 
+// The rewrite of inexact ids: the same document, but for id members whose number reached 2^53
+// through a double and is now text; whatever integer id is left, it was written as one.
+void sameButInexactIds(const QJsonValue &original, const QJsonValue &rewritten, const QString &member)
+{
+    const bool idMember = member == u"id" || member.endsWith(QLatin1String("_id"));
+    if (original.isObject()) {
+        require(rewritten.isObject(), "an object stays an object");
+        const QJsonObject a = original.toObject();
+        const QJsonObject b = rewritten.toObject();
+        require(a.keys() == b.keys(), "an object keeps its members");
+        for (auto it = a.begin(); it != a.end(); ++it)
+            sameButInexactIds(it.value(), b.value(it.key()), it.key());
+    } else if (original.isArray()) {
+        require(rewritten.isArray() && rewritten.toArray().size() == original.toArray().size(), "an array keeps its size");
+        for (qsizetype i = 0; i < original.toArray().size(); ++i)
+            sameButInexactIds(original.toArray().at(i), rewritten.toArray().at(i), QString());
+    } else if (original != rewritten) {
+        require(idMember && original.isDouble() && rewritten.isString(), "only an id's number becomes text", member);
+        require(!(std::abs(original.toDouble()) < 9007199254740992.0), "only an id from 2^53 up is rewritten",
+                rewritten.toString());
+        require(AnimeSummary::integerId(rewritten) == std::nullopt, "a rewritten id is no id", rewritten.toString());
+    }
+}
+
+void checkInexactIdsAsText(const QString &text, const QJsonDocument &document)
+{
+    const std::optional<QString> rewritten = AnimeSummary::inexactIdsAsText(text);
+    if (!rewritten)
+        return;
+    const Result<QJsonDocument> again = HttpBody::parseJson(*rewritten);
+    require(again.ok(), "the text with ids rewritten is still JSON", *rewritten);
+    const QJsonValue a = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue b = again.value().isArray() ? QJsonValue(again.value().array()) : QJsonValue(again.value().object());
+    sameButInexactIds(a, b, QString());
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -171,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(document.value().isObject() || document.value().isArray(), "a body is an object or an array");
             decodeRecords(document.value());
             checkWholeRealsAsText(HttpBody::decodeUtf8(response.body).value(), document.value());
+            checkInexactIdsAsText(HttpBody::decodeUtf8(response.body).value(), document.value());
         }
         break;
     }

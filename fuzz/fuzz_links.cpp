@@ -1,11 +1,12 @@
 // The rules that put outside text into a request or hand a link to the desktop: genre slugs and
-// paths, the query encodings, the configured and opened URLs, the pictures' URLs, and what a
-// press on a file row does.
+// paths, the query encodings, the configured and opened URLs, the pictures' URLs, what a press on
+// a file row does, and the address the player hands mpv.
 #include "FuzzInput.h"
 
 #include "CatalogueClient.h"
 #include "Config.h"
 #include "platform/Launcher.h"
+#include "player/PlayerModel.h"
 #include "title/FileChoice.h"
 #include "ui/PictureUrl.h"
 
@@ -63,6 +64,29 @@ void checkConfiguredUrl(const QString &text)
     }
 }
 
+// The player opens only a network address, and what it hands mpv is plain ASCII that names the
+// same scheme and host and that mpv cannot read as one of its own protocols ("lavf://",
+// "memory://", "file:", "-", an option).
+void checkMediaAddress(const QString &text)
+{
+    const std::optional<QString> address = PlayerModel::mediaAddress(text);
+    if (!address)
+        return;
+    const QUrl given(text, QUrl::TolerantMode);
+    const QString scheme = given.scheme().toLower();
+    require(scheme == u"http" || scheme == u"https", "a played address is http or https", text);
+    require(!given.host().isEmpty(), "a played address has a host", text);
+    for (QChar c : *address)
+        require(c.unicode() > 0x20 && c.unicode() < 0x7F, "mpv gets printable ASCII without spaces", *address);
+    require(address->startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                    || address->startsWith(QLatin1String("https://"), Qt::CaseInsensitive),
+            "mpv gets an address that starts with its web scheme", *address);
+    const QUrl back(*address, QUrl::StrictMode);
+    require(back.isValid(), "what mpv gets parses strictly", *address);
+    require(back.scheme().toLower() == scheme, "what mpv gets keeps the scheme", *address);
+    require(back.host(QUrl::FullyEncoded) == given.host(QUrl::FullyEncoded), "what mpv gets keeps the host", *address);
+}
+
 // A picture box loads only a web address, and exactly the one it was given: an absolute URL that
 // the view's own location cannot turn into a file or resource of ours.
 void checkPictureUrl(const QString &text)
@@ -108,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString scheme = url.scheme().toLower();
             require(scheme == u"http" || scheme == u"https", "only web addresses go to the browser", first);
         }
+        checkMediaAddress(first);
         break;
     }
     case 6:
@@ -117,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const FileChoice::Press press = FileChoice::pressAction(first, second);
         require((press == FileChoice::Press::InvalidLink) == second.isEmpty(), "only a missing link is invalid", second);
         (void)FileChoice::canPlay(second);
+        checkMediaAddress(second); // a file row's link is what the player is given
         break;
     }
     }

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 Failure wrongType(const QString &member, const char *expected, const QJsonValue &found)
@@ -32,6 +34,34 @@ std::optional<QString> presentText(const QJsonValue &value)
     if (absentOrNull(value))
         return std::nullopt;
     return AnimeSummary::textForm(value);
+}
+
+bool isIdName(const QString &name)
+{
+    return name == QLatin1String("id") || name.endsWith(QLatin1String("_id"));
+}
+
+bool isNumberCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+}
+
+// The end of the JSON string that starts at `start` (its opening quote): one past the closing quote.
+qsizetype endOfString(const QString &json, qsizetype start)
+{
+    qsizetype i = start + 1;
+    while (i < json.size() && json.at(i) != u'"')
+        i += json.at(i) == u'\\' ? 2 : 1;
+    return std::min(i + 1, json.size());
+}
+
+// A member name as the parser reads it; escapes are rare in names, so only then is it parsed.
+QString memberName(QStringView quoted)
+{
+    if (!quoted.contains(u'\\'))
+        return quoted.mid(1, quoted.size() - 2).toString();
+    const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + quoted.toString() + u']').toUtf8());
+    return wrapped.array().first().toString();
 }
 
 } // namespace
@@ -114,6 +144,53 @@ std::optional<qint64> AnimeSummary::integerId(const QJsonValue &value)
     if (!cbor.isInteger())
         return std::nullopt;
     return cbor.toInteger();
+}
+
+std::optional<QString> AnimeSummary::inexactIdsAsText(const QString &json)
+{
+    constexpr double Exact = 9007199254740992.0; // 2^53: from here a double skips integers
+    QString out;
+    qsizetype copied = 0; // json[copied, i) is still to be copied to `out`
+    QString lastString;
+    bool idValue = false; // the next value belongs to an id member
+    qsizetype i = 0;
+    while (i < json.size()) {
+        const QChar c = json.at(i);
+        if (c == u'"') {
+            const qsizetype end = endOfString(json, i);
+            lastString = memberName(QStringView(json).mid(i, end - i));
+            idValue = false;
+            i = end;
+        } else if (c == u':') {
+            idValue = isIdName(lastString);
+            ++i;
+        } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+            qsizetype end = i + 1;
+            while (end < json.size() && isNumberCharacter(json.at(end)))
+                ++end;
+            const QStringView literal = QStringView(json).mid(i, end - i);
+            const bool real = literal.contains(u'.') || literal.contains(u'e') || literal.contains(u'E');
+            if (idValue && real) {
+                bool ok = false;
+                const double value = literal.toDouble(&ok);
+                if (ok && !(std::abs(value) < Exact)) {
+                    out += QStringView(json).mid(copied, i - copied);
+                    out += u'"' + literal.toString() + u'"';
+                    copied = end;
+                }
+            }
+            idValue = false;
+            i = end;
+        } else {
+            if (!c.isSpace())
+                idValue = false;
+            ++i;
+        }
+    }
+    if (copied == 0)
+        return std::nullopt;
+    out += QStringView(json).mid(copied);
+    return out;
 }
 
 std::optional<qint64> AnimeSummary::idOf(const QJsonObject &object)

@@ -40,6 +40,13 @@ struct AnimeSummary
     static std::optional<qint64> integerId(const QJsonValue &value);
     // What the object is opened and marked by: its "id" when present, else "final_id" (slides).
     static std::optional<qint64> idOf(const QJsonObject &object);
+    // JSON text in which every id member ("id" or a name ending in "_id") whose number is written
+    // with a fraction or an exponent and reaches 2^53 in size is turned into a string, or nothing
+    // when there is none. The parser reads such a number through a double, which cannot tell
+    // 9007199254740993.0 from 9007199254740992 and then hands it on as that integer: the id of
+    // another title. As a string it is no id, and each reader treats it as one of the wrong type.
+    // Integers written plainly are read exactly, whatever their size.
+    static std::optional<QString> inexactIdsAsText(const QString &json);
     // A value as JSON writes it, without the quotes of a string: 7.9, 8, 2021, true. Empty for
     // absent and null.
     static QString textForm(const QJsonValue &value);

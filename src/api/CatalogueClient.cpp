@@ -12,7 +12,8 @@ const QStringList kShownAsWritten = { QStringLiteral("mal_rating"), QStringLiter
 
 // Any JSON value, scalars included: the document parser takes only objects and arrays, so the
 // text is read as the single element of an array. Members named in `asWritten` keep a whole
-// real number's decimal form ("8.0") as text, which the parser would turn into an integer.
+// real number's decimal form ("8.0") as text, which the parser would turn into an integer; an id
+// that a double cannot hold exactly becomes text too, so it never names a neighbouring title.
 Result<QJsonValue> parseValue(const HttpResponse &response, const QStringList &asWritten = {})
 {
     const Result<QString> text = HttpBody::decodeByContentType(response);
@@ -21,13 +22,16 @@ Result<QJsonValue> parseValue(const HttpResponse &response, const QStringList &a
     Result<QJsonDocument> wrapped = HttpBody::parseJson(QLatin1Char('[') + text.value() + QLatin1Char(']'));
     if (!wrapped)
         return wrapped.failed<QJsonValue>();
+    // Only text the parser accepted is rewritten, so its failures speak of what was sent.
+    std::optional<QString> rewritten = AnimeSummary::inexactIdsAsText(text.value());
     if (!asWritten.isEmpty()) {
-        // Only text the parser accepted is rewritten, so its failures speak of what was sent.
-        if (const auto rewritten = JsonText::wholeRealsAsText(text.value(), asWritten)) {
-            wrapped = HttpBody::parseJson(QLatin1Char('[') + *rewritten + QLatin1Char(']'));
-            if (!wrapped)
-                return wrapped.failed<QJsonValue>();
-        }
+        if (auto reals = JsonText::wholeRealsAsText(rewritten.value_or(text.value()), asWritten))
+            rewritten = std::move(reals);
+    }
+    if (rewritten) {
+        wrapped = HttpBody::parseJson(QLatin1Char('[') + *rewritten + QLatin1Char(']'));
+        if (!wrapped)
+            return wrapped.failed<QJsonValue>();
     }
     const QJsonArray array = wrapped.value().array();
     if (array.size() != 1)

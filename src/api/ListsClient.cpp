@@ -1,5 +1,6 @@
 #include "ListsClient.h"
 
+#include "AnimeSummary.h"
 #include "HttpClient.h"
 #include "JsonText.h"
 #include "SessionStore.h"
@@ -53,7 +54,13 @@ Future<Entries> readList(const QString &path, const QString &member, const QStri
                 const Result<HttpResponse> answered = expectStatus(response, failureMessage);
                 if (!answered)
                     return answered.failed<Entries>();
-                const Result<QJsonObject> body = HttpBody::object(HttpBody::byByteRule(answered.value().body));
+                Result<QJsonObject> body = HttpBody::object(HttpBody::byByteRule(answered.value().body));
+                if (!body)
+                    return body.failed<Entries>();
+                // An id that a double cannot hold exactly must not name a neighbouring title: as
+                // text it is no id. The body read as UTF-8 above, so it converts without loss.
+                if (const auto rewritten = AnimeSummary::inexactIdsAsText(QString::fromUtf8(answered.value().body)))
+                    body = HttpBody::object(HttpBody::byByteRule(rewritten->toUtf8()));
                 if (!body)
                     return body.failed<Entries>();
                 const QJsonValue list = body.value().value(member);

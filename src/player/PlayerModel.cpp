@@ -45,18 +45,12 @@ void PlayerModel::setVideoOutput(bool videoOutput)
 
 void PlayerModel::componentComplete()
 {
-    // Only addresses on the network are played: a catalogue's answer must not open local files
-    // or mpv's own special addresses. Read tolerantly, as the download and "open outside" paths
-    // read the same address: catalogues name files with raw spaces ("Episode 01.mkv").
-    const QUrl address(m_url, QUrl::TolerantMode);
-    const QString scheme = address.scheme().toLower();
-    if (m_url.isEmpty() || !address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || address.host().isEmpty()) {
+    const std::optional<QString> address = mediaAddress(m_url);
+    if (!address) {
         fail(Failure::plain(QStringLiteral("Not a media address: %1").arg(m_url)).textForm());
         return;
     }
-    // mpv gets the address as it goes on the wire ("Episode%2001.mkv"), not as it was written.
-    m_address = address.toString(QUrl::FullyEncoded);
+    m_address = *address;
     m_controller = MpvController::create(m_videoOutput);
     connect(m_controller, &MpvController::started, this, &PlayerModel::started);
     connect(m_controller, &MpvController::startFailed, this,
@@ -79,6 +73,18 @@ void PlayerModel::componentComplete()
         }
         QMetaObject::invokeMethod(m_controller, &MpvController::start, Qt::QueuedConnection);
     });
+}
+
+std::optional<QString> PlayerModel::mediaAddress(const QString &url)
+{
+    if (url.isEmpty())
+        return std::nullopt;
+    const QUrl address(url, QUrl::TolerantMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || address.host().isEmpty())
+        return std::nullopt;
+    return address.toString(QUrl::FullyEncoded);
 }
 
 void PlayerModel::fail(const QString &failureText)

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class KeepAwake;
 
 // The player screen's state and every decision it makes: opening the file (loading, failed,
@@ -127,6 +129,13 @@ public:
     static double seekStep() { return SeekStep; }
     static double volumeStep() { return VolumeStep; }
     static double delayStep() { return DelayStep; }
+
+    // What mpv is asked to open for `url`, or nothing when it is not a media address. Only
+    // addresses on the network are played (http or https with a host), so a catalogue's answer
+    // cannot open local files or one of mpv's own protocols. Read tolerantly, as the download and
+    // "open outside" paths read the same text (catalogues name files with raw spaces), and given
+    // as it goes on the wire: "Episode 01.mkv" becomes "Episode%2001.mkv".
+    static std::optional<QString> mediaAddress(const QString &url);
 
     // "HH:MM:SS", or "MM:SS" when `withHours` is false and the time is under an hour.
     Q_INVOKABLE static QString formatTime(double seconds, bool withHours = true);

@@ -304,6 +304,16 @@ private slots:
         QTest::newRow("null list") << QByteArray("application/json") << QByteArray("{\"watchlist\":null}") << L {} << true;
         QTest::newRow("no list") << QByteArray("application/json") << QByteArray("{\"other\":[]}") << L {} << true;
         QTest::newRow("empty list") << QByteArray("application/json") << QByteArray("{\"watchlist\":[]}") << L {} << true;
+        // Read through a double it would be 2^53, another title; it is no id instead.
+        QTest::newRow("large id written as a real") << QByteArray("application/json")
+                                                    << QByteArray("{\"watchlist\":[{\"anime_id\":9007199254740993.0}]}")
+                                                    << L {} << false;
+        QTest::newRow("large id with an exponent") << QByteArray("application/json")
+                                                   << QByteArray("{\"watchlist\":[{\"anime_id\":9.007199254740993e15}]}")
+                                                   << L {} << false;
+        QTest::newRow("whole real id below 2^53") << QByteArray("application/json")
+                                                  << QByteArray("{\"watchlist\":[{\"anime_id\":12.0},{\"anime_id\":2.5e3}]}")
+                                                  << L { { 12, {}, {} }, { 2500, {}, {} } } << true;
         QTest::newRow("id with fraction") << QByteArray("application/json")
                                           << QByteArray("{\"watchlist\":[{\"anime_id\":1.5}]}") << L {} << false;
         QTest::newRow("id as text") << QByteArray("application/json") << QByteArray("{\"watchlist\":[{\"anime_id\":\"3\"}]}")

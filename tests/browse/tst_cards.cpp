@@ -146,6 +146,42 @@ private slots:
             QCOMPARE(rewritten->toUtf8(), expected);
     }
 
+    // An id written as a real from 2^53 up would be read as a neighbouring integer; it becomes
+    // text, and nothing else changes.
+    void inexactIdsAsText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("expected"); // empty: nothing to change
+        QTest::newRow("2^53 + 1 with a fraction") << j("{'id':9007199254740993.0}") << j("{'id':'9007199254740993.0'}");
+        QTest::newRow("with an exponent") << j("{'final_id':9.007199254740993e15}") << j("{'final_id':'9.007199254740993e15'}");
+        QTest::newRow("negative") << j("{'anime_id':-9007199254740993.0}") << j("{'anime_id':'-9007199254740993.0'}");
+        QTest::newRow("2^53 itself as a real") << j("{'id':9007199254740992.0}") << j("{'id':'9007199254740992.0'}");
+        QTest::newRow("beyond 64 bits") << j("{'videos_id':1e300}") << j("{'videos_id':'1e300'}");
+        QTest::newRow("spaces kept, every entry")
+            << j("[{'id' : 2e16 ,'title':'a'},{'id':5},{'id':3E16}]")
+            << j("[{'id' : '2e16' ,'title':'a'},{'id':5},{'id':'3E16'}]");
+        QTest::newRow("escaped member name") << j("{'\\u0069d':1e17}") << j("{'\\u0069d':'1e17'}");
+        QTest::newRow("integer literal beyond 2^53") << j("{'id':9007199254740993}") << QByteArray();
+        QTest::newRow("whole real below 2^53") << j("{'id':9007199254740991.0,'anime_id':2.5e3}") << QByteArray();
+        QTest::newRow("fraction below 2^53") << j("{'id':3.5}") << QByteArray();
+        QTest::newRow("other members") << j("{'ids':1e17,'paid':1e17,'id_card':1e17,'x':{'rating':1e17}}") << QByteArray();
+        QTest::newRow("inside an array value") << j("{'id':[1e17]}") << QByteArray();
+        QTest::newRow("name as a value") << j("{'a':'id','b':[1e17]}") << QByteArray();
+        QTest::newRow("inside a string") << j("{'title':'\\'id\\':1e17','id':'1e17'}") << QByteArray();
+        QTest::newRow("already text") << j("{'id':'9007199254740993.0'}") << QByteArray();
+    }
+    void inexactIdsAsText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, expected);
+        const std::optional<QString> rewritten = AnimeSummary::inexactIdsAsText(QString::fromUtf8(json));
+        QCOMPARE(rewritten.has_value(), !expected.isEmpty());
+        if (rewritten) {
+            QCOMPARE(rewritten->toUtf8(), expected);
+            QVERIFY(!QJsonDocument::fromJson(expected).isNull()); // still JSON
+        }
+    }
+
     // The typed record of the search screen: the rating in real-number form.
     void typedRecord_data()
     {

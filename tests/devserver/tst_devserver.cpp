@@ -4,13 +4,17 @@
 #include "DevServer.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -188,6 +192,46 @@ Answer call(int port, const std::string &method, const QString &path, const http
     answer.status = result->status;
     answer.body = QByteArray::fromStdString(result->body);
     answer.headers = result->headers;
+    return answer;
+}
+
+// An answer read straight off the socket until the server closes it, so a body that stops short
+// of its Content-Length is seen as it came rather than as a client library's error.
+struct RawAnswer
+{
+    int status = 0;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    bool closed = false;
+};
+
+RawAnswer rawCall(int port, const QByteArray &request)
+{
+    RawAnswer answer;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(10000))
+        return answer;
+    socket.write(request);
+    QByteArray data;
+    while (socket.state() == QAbstractSocket::ConnectedState) {
+        if (!socket.waitForReadyRead(30000))
+            break;
+        data += socket.readAll();
+    }
+    data += socket.readAll();
+    answer.closed = socket.state() != QAbstractSocket::ConnectedState;
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0)
+        return answer;
+    const QList<QByteArray> lines = data.left(end).split('\n');
+    answer.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon > 0)
+            answer.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+    }
+    answer.body = data.mid(end + 4);
     return answer;
 }
 
@@ -588,6 +632,208 @@ private slots:
             QCOMPARE(a.body, QByteArray("ftyp")); // a real MP4 made by ffmpeg
         if (path.endsWith(".ZIP"))
             QCOMPARE(a.body, QByteArray("PK\x03\x04"));
+    }
+
+    // Every byte answer carries a strong tag and a date, the same on a second request and after a
+    // restart on the same data.
+    void validators_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("blob") << "/files/blob?bytes=4096";
+        QTest::newRow("installer") << "/files/ZorvaneSetup-1.2.0.exe";
+        QTest::newRow("poster") << "/posters/1001.png";
+        QTest::newRow("subtitles") << "/media/1001/subs/1001-fa.srt";
+        QTest::newRow("zip") << "/media/1002/night-tokyo-fa.zip";
+        QTest::newRow("mp4") << "/media/1002/night-tokyo-720p.mp4";
+        QTest::newRow("mkv") << "/media/1002/night-tokyo-720p.mkv";
+    }
+    void validators()
+    {
+        QFETCH(QString, path);
+        const bool media = path.endsWith(".mp4") || path.endsWith(".mkv");
+        if (media && QStandardPaths::findExecutable("ffmpeg").isEmpty())
+            QSKIP("ffmpeg is not installed, so there is no sample media");
+
+        const Answer first = call(port(), "GET", path);
+        QCOMPARE(first.status, 200);
+        const QString etag = first.header("ETag");
+        QVERIFY2(QRegularExpression("^\"[!#-~]+\"$").match(etag).hasMatch(), qPrintable(etag)); // strong and quoted
+        // The fixed HTTP date form, "Sun, 06 Nov 1994 08:49:37 GMT", of a moment not in the future.
+        const QString date = first.header("Last-Modified");
+        QVERIFY2(QRegularExpression("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                                    "\\d{4} \\d\\d:\\d\\d:\\d\\d GMT$")
+                         .match(date)
+                         .hasMatch(),
+                 qPrintable(date));
+        QDateTime modified = QLocale::c().toDateTime(date.chopped(4), "ddd, dd MMM yyyy hh:mm:ss");
+        modified.setTimeSpec(Qt::UTC);
+        QVERIFY2(modified.isValid(), qPrintable(date));
+        QVERIFY(modified <= QDateTime::currentDateTimeUtc());
+
+        const Answer again = call(port(), "GET", path, { { "Range", "bytes=0-0" } });
+        QCOMPARE(again.header("ETag"), etag);
+        QCOMPARE(again.header("Last-Modified"), first.header("Last-Modified"));
+
+        // A second server on the same data folder (the media files made by the first stay).
+        DevServer other(options(m_dir.path(), media));
+        QVERIFY(other.start());
+        const Answer restarted = call(other.port(), "GET", path, { { "Range", "bytes=0-0" } });
+        QCOMPARE(restarted.header("ETag"), etag);
+        QCOMPARE(restarted.header("Last-Modified"), first.header("Last-Modified"));
+    }
+
+    // Different content has a different tag: a client resuming one file never takes another's bytes.
+    void validatorsTellContentApart()
+    {
+        const QStringList paths = { "/files/blob?bytes=4096", "/files/blob?bytes=4097", "/files/ZorvaneSetup-1.2.0.exe",
+                                    "/files/ZorvaneSetup-1.3.0.exe", "/posters/1001.png", "/posters/1002.png",
+                                    "/posters/1001-thumb.png" };
+        QSet<QString> tags;
+        for (const QString &path : paths)
+            tags.insert(call(port(), "GET", path, { { "Range", "bytes=0-0" } }).header("ETag"));
+        QCOMPARE(tags.size(), paths.size());
+    }
+
+    // If-Range: the range is answered only when the validator names what is served now (the strong
+    // tag, or exactly the date); otherwise the whole file comes with 200. Without Range it changes
+    // nothing.
+    void ifRange_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("ifRange"); // "ETAG" and "DATE" stand for the served ones
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("length"); // -1: to the end
+
+        const QString blob = "/files/blob?bytes=200000";
+        const QString installer = "/files/ZorvaneSetup-1.2.0.exe";
+        const QString mp4 = "/media/1002/night-tokyo-720p.mp4";
+        QTest::newRow("blob, tag matches") << blob << "bytes=100000-" << "ETAG" << 206 << qint64(100000) << qint64(-1);
+        QTest::newRow("blob, date matches") << blob << "bytes=5-9" << "DATE" << 206 << qint64(5) << qint64(5);
+        QTest::newRow("installer, tag matches") << installer << "bytes=1000-" << "ETAG" << 206 << qint64(1000) << qint64(-1);
+        QTest::newRow("installer, date matches") << installer << "bytes=0-9" << "DATE" << 206 << qint64(0) << qint64(10);
+        QTest::newRow("mp4, tag matches") << mp4 << "bytes=8-" << "ETAG" << 206 << qint64(8) << qint64(-1);
+        QTest::newRow("mp4, date matches") << mp4 << "bytes=8-15" << "DATE" << 206 << qint64(8) << qint64(8);
+        QTest::newRow("blob, other tag") << blob << "bytes=100000-" << "\"blob-other\"" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("blob, weak form of its tag") << blob << "bytes=100000-" << "W/ETAG" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("blob, older date") << blob << "bytes=100000-" << "Wed, 31 Dec 2025 23:59:59 GMT" << 200 << qint64(0)
+                                          << qint64(-1);
+        QTest::newRow("blob, tag without quotes") << blob << "bytes=0-9" << "UNQUOTED" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("installer, other tag") << installer << "bytes=1000-" << "\"0123\"" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("installer, weak form of its tag") << installer << "bytes=1000-" << "W/ETAG" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("mp4, older date") << mp4 << "bytes=8-" << "Mon, 01 Jan 2024 00:00:00 GMT" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("mp4, weak form of its tag") << mp4 << "bytes=8-" << "W/ETAG" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("blob, other tag, range past the end") << blob << "bytes=300000-" << "\"x\"" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("blob, tag matches, range past the end") << blob << "bytes=300000-" << "ETAG" << 416 << qint64(0) << qint64(0);
+        QTest::newRow("blob, no range, other tag") << blob << "" << "\"x\"" << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("blob, no range, tag matches") << blob << "" << "ETAG" << 200 << qint64(0) << qint64(-1);
+    }
+    void ifRange()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, range);
+        QFETCH(QString, ifRange);
+        QFETCH(int, status);
+        QFETCH(qint64, start);
+        QFETCH(qint64, length);
+        if (path.endsWith(".mp4") && QStandardPaths::findExecutable("ffmpeg").isEmpty())
+            QSKIP("ffmpeg is not installed, so there is no sample media");
+
+        const Answer whole = call(port(), "GET", path);
+        QCOMPARE(whole.status, 200);
+        const QString etag = whole.header("ETag");
+        const QString date = whole.header("Last-Modified");
+        QVERIFY(!etag.isEmpty() && !date.isEmpty());
+        QString validator = ifRange;
+        validator.replace("ETAG", etag).replace("DATE", date);
+        if (ifRange == "UNQUOTED")
+            validator = etag.mid(1, etag.size() - 2);
+
+        httplib::Headers headers { { "If-Range", validator.toStdString() } };
+        if (!range.isEmpty())
+            headers.insert({ "Range", range.toStdString() });
+        const Answer a = call(port(), "GET", path, headers);
+        QCOMPARE(a.status, status);
+        QCOMPARE(a.header("ETag"), etag);
+        const qint64 size = whole.body.size();
+        if (status == 416) {
+            QCOMPARE(a.header("Content-Range"), QStringLiteral("bytes */%1").arg(size));
+            return;
+        }
+        const qint64 n = length < 0 ? size - start : length;
+        QCOMPARE(a.body.size(), n);
+        QVERIFY(a.body == whole.body.mid(start, n));
+        if (status == 206)
+            QCOMPARE(a.header("Content-Range"), QStringLiteral("bytes %1-%2/%3").arg(start).arg(start + n - 1).arg(size));
+        else
+            QCOMPARE(a.header("Content-Range"), QString());
+    }
+
+    // With a cut, a byte answer announces its whole length but stops after the cut's bytes and the
+    // connection drops; each resumed request gets the next bytes the same way, so a file of ten
+    // cuts' length takes ten requests. JSON answers are never cut.
+    void cutTransfers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("cut");
+        QTest::newRow("blob, ten cuts") << "/files/blob?bytes=100000" << qint64(10000);
+        QTest::newRow("blob, a last short piece") << "/files/blob?bytes=25000" << qint64(10000);
+        QTest::newRow("blob, cut past the provider's chunk") << "/files/blob?bytes=300000" << qint64(100000);
+        QTest::newRow("installer") << "/files/ZorvaneSetup-1.2.0.exe" << qint64(1000000);
+        QTest::newRow("subtitles") << "/media/1001/subs/1001-fa.srt" << qint64(100);
+        QTest::newRow("one byte at a time") << "/files/blob?bytes=5" << qint64(1);
+    }
+    void cutTransfers()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, cut);
+        const QByteArray whole = call(port(), "GET", path).body;
+        const qint64 size = whole.size();
+        QVERIFY(size > 0);
+
+        QTemporaryDir dir;
+        DevServerOptions o = options(dir.path());
+        o.cutAfterBytes = cut;
+        DevServer server(o);
+        QVERIFY(server.start());
+
+        QByteArray received;
+        QString etag;
+        int requests = 0;
+        while (received.size() < size) {
+            const QByteArray request = "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    + (received.isEmpty() ? QByteArray()
+                                          : "Range: bytes=" + QByteArray::number(received.size()) + "-\r\nIf-Range: "
+                                                    + etag.toUtf8() + "\r\n")
+                    + "\r\n";
+            const RawAnswer a = rawCall(server.port(), request);
+            ++requests;
+            QVERIFY2(a.closed, "the server closes the connection");
+            // Short of the announced length unless it is the last piece: a broken transfer.
+            const qint64 expected = std::min(cut, size - received.size());
+            QCOMPARE(a.body.size(), expected);
+            if (received.isEmpty()) {
+                QCOMPARE(a.status, 200);
+                QCOMPARE(a.headers.value("content-length").toLongLong(), size); // the whole length is announced
+                etag = QString::fromLatin1(a.headers.value("etag"));
+            } else {
+                QCOMPARE(a.status, 206);
+                QCOMPARE(a.headers.value("content-range"),
+                         QStringLiteral("bytes %1-%2/%3").arg(received.size()).arg(size - 1).arg(size).toLatin1());
+                QCOMPARE(a.headers.value("content-length").toLongLong(), size - received.size());
+            }
+            QVERIFY(a.body == whole.mid(received.size(), a.body.size()));
+            received += a.body;
+            QVERIFY(requests <= size / cut + 1);
+        }
+        QCOMPARE(requests, int((size + cut - 1) / cut));
+        QVERIFY(received == whole);
+
+        // JSON answers come whole.
+        const Answer genres = call(server.port(), "GET", "/genres", catalogueHeaders());
+        QCOMPARE(genres.status, 200);
+        QVERIFY(!genres.object().value("genres").toArray().isEmpty());
     }
 
     // The manifest names the program's own version, or with announceUpdate the next one; the

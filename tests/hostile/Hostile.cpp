@@ -112,6 +112,35 @@ void collectMembers(const QJsonValue &json, const QString &prefix, QStringList &
 }
 
 const char *const kBadUtf8Marker = "@@not-utf-8@@";
+const char *const kNumberMarker = "@@number@@";
+const char *const kDeepMarker = "@@deep@@";
+constexpr int kDeepLevels = 10'000;
+
+// Numbers an id is given, as written on the wire, and the title each names exactly. Qt reads an
+// integer literal into 64 bits, so 2^53 + 1 stays itself; written as a real it goes through a
+// double, which makes it 2^53, so it names no title, like a fraction or a value beyond 64 bits.
+const std::pair<const char *, std::optional<qint64>> kOddIds[] = {
+    { "9007199254740993", 9007199254740993LL },
+    { "9007199254740993.0", std::nullopt },
+    { "9.007199254740993e15", std::nullopt },
+    { "-5", -5 },
+    { "3.5", std::nullopt },
+    { "1e3", 1000 },
+    { "1e300", std::nullopt },
+    { "0", 0 },
+};
+
+QByteArray deeplyNested()
+{
+    return QByteArray(kDeepLevels, '[') + QByteArray(kDeepLevels, ']');
+}
+
+// The sample with the value at `path` replaced by raw JSON text.
+QByteArray withText(const QJsonValue &json, const QString &path, const char *marker, const QByteArray &text)
+{
+    QByteArray body = compact(replaced(json, stepsOf(path), QString::fromLatin1(marker)));
+    return body.replace('"' + QByteArray(marker) + '"', text);
+}
 
 // The first string member of `json`, depth first; empty when it has none.
 QString firstStringPath(const QJsonValue &json)
@@ -199,6 +228,22 @@ const QString &hugeString()
     return text;
 }
 
+bool isIdMember(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString name = dot < 0 ? path : path.mid(dot + 1);
+    return name == QLatin1String("id") || name.endsWith(QLatin1String("_id"));
+}
+
+std::optional<qint64> oddIdNames(const Case &c)
+{
+    for (const auto &[literal, id] : kOddIds) {
+        if (c.change == QStringLiteral("id ") + QLatin1String(literal))
+            return id;
+    }
+    return std::nullopt;
+}
+
 QList<Case> casesFor(const Sample &sample)
 {
     QList<Case> cases;
@@ -225,6 +270,11 @@ QList<Case> casesFor(const Sample &sample)
         add(Kind::Null, path, QStringLiteral("null"), compact(replaced(sample.json, steps, QJsonValue::Null)));
         for (const auto &[name, value] : otherTypes(valueAt(sample.json, path)))
             add(Kind::WrongType, path, name, compact(replaced(sample.json, steps, value)));
+        if (isIdMember(path) && valueAt(sample.json, path).isDouble()) {
+            for (const auto &[literal, id] : kOddIds)
+                add(Kind::OddId, path, QStringLiteral("id ") + QLatin1String(literal),
+                    withText(sample.json, path, kNumberMarker, literal));
+        }
     }
 
     add(Kind::NullDocument, {}, QStringLiteral("body null"), "null");
@@ -261,6 +311,14 @@ QList<Case> casesFor(const Sample &sample)
         add(Kind::HugeArray, sample.hugeArrayPath, QStringLiteral("100,000 elements, deflated"), qCompress(big));
         cases.last().contentEncoding = "deflate";
     }
+
+    // Qt's parser refuses more than 1024 levels; the client must fail as for any unreadable body.
+    const QString deepPath = sample.hasHugeArray && !sample.hugeArrayPath.isEmpty() ? sample.hugeArrayPath
+                                                                                    : sample.hugeStringPath;
+    if (!deepPath.isEmpty())
+        add(Kind::DeepNesting, deepPath, QStringLiteral("10,000 nested arrays"),
+            withText(sample.json, deepPath, kDeepMarker, deeplyNested()));
+    add(Kind::DeepNesting, {}, QStringLiteral("body 10,000 nested arrays"), deeplyNested());
 
     for (const auto &[transport, name] : { std::pair { Transport::CutOff, "transfer cut off midway" },
                                            std::pair { Transport::ChunkedCutOff, "chunked transfer cut off midway" },

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The answers of a hostile server, made from a well-formed sample of what an endpoint sends: the
 // sample spoiled member by member, cut off, mis-encoded, mislabelled, blown up, or delivered over
@@ -41,6 +42,8 @@ enum class Kind {
     Utf16Charset,    // the sample's UTF-8 labelled as UTF-16
     HugeString,      // a 10 MiB string in the endpoint's main text member
     HugeArray,       // 100,000 elements in the endpoint's main list (also deflated, as a server may send it)
+    DeepNesting,     // 10,000 nested arrays in place of the endpoint's main member, or as the whole body
+    OddId,           // an id member holding a number an id rarely is (see `oddIdNames`)
     Transport,       // the sample over a hostile connection (see `transport`)
 };
 
@@ -77,6 +80,12 @@ struct Sample
 // elements: the first one stands for all), whole-document cases, encoding and labelling cases,
 // the big ones and the four hostile connections.
 QList<Case> casesFor(const Sample &sample);
+
+// For an OddId case: the title its number names exactly (2^53 + 1 written as an integer, negative,
+// 1e3 = 1000, zero), or nothing for one that names none (a fraction, 1e300, a real beyond 2^53).
+std::optional<qint64> oddIdNames(const Case &c);
+// Whether a member is an id: "id" or a name ending in "_id".
+bool isIdMember(const QString &path);
 
 // Qt refuses to unpack more than 10 MiB at a ratio over 40 (a "zip bomb"); such a case ends as a
 // broken transfer.

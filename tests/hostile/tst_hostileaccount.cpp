@@ -133,6 +133,7 @@ bool unreadable(const Case &c)
     case Kind::OtherDocument:
     case Kind::EmptyBody:
     case Kind::JsonCutOff:
+    case Kind::DeepNesting: // past the parser's depth limit
     case Kind::InvalidUtf8:
     case Kind::Transport:
         return true;

@@ -243,7 +243,7 @@ private slots:
         Expect expect = bodyExpectation(c);
         if (c.kind == Kind::NullDocument)
             expect = Expect::Value; // null is an empty slider
-        if (c.isMemberChange())
+        if (c.isMemberChange() || c.kind == Kind::OddId)
             expect = memberExpectation(c, {}, { "[0]" }, { "[0]." });
         const auto result = await(future);
         CHECK_RESULT(result, expect);
@@ -257,6 +257,8 @@ private slots:
             QCOMPARE(result.value().first().value("title").toString(), Hostile::hugeString());
         if (c.isMemberChange() && expected == 1) // handed on exactly as it came
             QCOMPARE(QJsonValue(result.value().first()), Hostile::valueAt(sent(c.plainBody()), "[0]"));
+        if (c.kind == Kind::OddId)
+            QCOMPARE(AnimeSummary::idOf(result.value().first()), Hostile::oddIdNames(c));
     }
 
     void homeSections_data() { Hostile::addRows(kSections); }
@@ -270,7 +272,7 @@ private slots:
                     future, [](const auto &r) { CHECK_RESULT(r, Expect::Transport); });
 
         Expect expect = bodyExpectation(c);
-        if (c.isMemberChange())
+        if (c.isMemberChange() || c.kind == Kind::OddId)
             expect = memberExpectation(c, { "sections", "sections[0].title", "sections[0].animes" },
                                        { "sections[0]", "sections[0].animes[0]" }, { "sections[0].animes[0]." });
         const auto result = await(future);
@@ -286,6 +288,8 @@ private slots:
                 QCOMPARE(result.value().at(i).title, sections.at(i).toObject().value("title").toString());
             QCOMPARE(result.value().at(i).animes.size(), sections.at(i).toObject().value("animes").toArray().size());
         }
+        if (c.kind == Kind::OddId) // as every screen reads it: the title the number names, or none
+            QCOMPARE(AnimeSummary::idOf(result.value().first().animes.first()), Hostile::oddIdNames(c));
     }
 
     // The title's record, and the title screen that shows it: a failure is the screen's own error
@@ -297,7 +301,7 @@ private slots:
         serve(c, "/animes/5");
         const auto future = CatalogueClient::getAnimeDetail(5);
         Expect expect = bodyExpectation(c);
-        if (c.kind == Kind::NullDocument || c.isMemberChange())
+        if (c.kind == Kind::NullDocument || c.isMemberChange() || c.kind == Kind::OddId)
             expect = Expect::Value; // null is "no such title"; members are the screen's business
         if (c.transport == Transport::Trickle) {
             QVERIFY(Hostile::waitForTrickle(*m_raw));
@@ -312,6 +316,8 @@ private slots:
         CHECK_RESULT(result, expect);
         if (result && c.kind == Kind::HugeString)
             QCOMPARE(result.value()->value("story").toString(), Hostile::hugeString());
+        if (c.kind == Kind::OddId)
+            QCOMPARE(AnimeSummary::integerId(Hostile::valueAt(QJsonValue(*result.value()), c.path)), Hostile::oddIdNames(c));
 
         // The same answer on the title screen.
         TitleScreenModel model;
@@ -370,7 +376,10 @@ private slots:
         const bool found = c.kind == Kind::Sample || c.kind == Kind::WrongCharset || c.kind == Kind::HugeString
                 || (c.isMemberChange() && c.path != "id");
         const auto id = await(future);
-        QCOMPARE(id, found ? std::optional<qint64>(5) : std::nullopt);
+        if (c.kind == Kind::OddId) // the title the number names exactly, or none for a fraction or 1e300
+            QCOMPARE(id, Hostile::oddIdNames(c));
+        else
+            QCOMPARE(id, found ? std::optional<qint64>(5) : std::nullopt);
     }
 
     void cataloguePage_data() { Hostile::addRows(kPage); }
@@ -383,7 +392,7 @@ private slots:
             return checkTrickleWithoutDeadline<Result<QList<QJsonObject>>>(
                     future, [](const auto &r) { CHECK_RESULT(r, Expect::Transport); });
         Expect expect = bodyExpectation(c);
-        if (c.isMemberChange())
+        if (c.isMemberChange() || c.kind == Kind::OddId)
             expect = memberExpectation(c, { "results" }, { "results[0]", "page", "total_pages" },
                                        { "results[0].", "page", "total_pages" });
         const auto result = await(future);
@@ -392,6 +401,8 @@ private slots:
             const QJsonValue results = Hostile::valueAt(sent(c.plainBody()), "results");
             QCOMPARE(result.value().size(), results.toArray().size());
         }
+        if (c.kind == Kind::OddId)
+            QCOMPARE(AnimeSummary::idOf(result.value().first()), Hostile::oddIdNames(c));
     }
 
     void genres_data() { Hostile::addRows(kGenres); }
@@ -438,10 +449,16 @@ private slots:
                                          "results[0].poster_url", "results[0].post_type", "results[0].display_type" },
                                        { "results[0]" },
                                        {});
+        // The typed record takes an id that names a title exactly; a fraction or 1e300 is of the
+        // wrong type, which fails the whole search like any other.
+        if (c.kind == Kind::OddId)
+            expect = Hostile::oddIdNames(c) ? Expect::Value : Expect::Decoding;
         const auto result = await(future);
         CHECK_RESULT(result, expect);
         if (!result)
             return;
+        if (c.kind == Kind::OddId)
+            QCOMPARE(result.value().first().id, *Hostile::oddIdNames(c));
         QCOMPARE(result.value().size(), Hostile::valueAt(sent(c.plainBody()), "results").toArray().size());
         if (c.kind == Kind::HugeString)
             QCOMPARE(result.value().first().title, Hostile::hugeString());

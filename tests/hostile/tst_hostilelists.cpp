@@ -51,6 +51,8 @@ bool readSucceeds(const Case &c, const QString &member)
         return true;
     case Kind::HugeArray:
         return !Hostile::refusedAsBomb(c);
+    case Kind::OddId: // an id that names a title exactly; a fraction or 1e300 is no id
+        return Hostile::oddIdNames(c).has_value();
     case Kind::Absent:
     case Kind::Null:
     case Kind::WrongType:
@@ -177,6 +179,8 @@ private slots:
             QCOMPARE(result.value().size(), sent.size());
             if (c.kind == Kind::HugeString)
                 QCOMPARE(result.value().first().animeTitle, std::optional<QString>(Hostile::hugeString()));
+            if (c.kind == Kind::OddId) // the very title, never a neighbour a double would round to
+                QCOMPARE(result.value().first().animeId, *Hostile::oddIdNames(c));
         }
         if (!watchlist)
             return;

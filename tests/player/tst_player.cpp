@@ -227,6 +227,38 @@ private slots:
         QCOMPARE(PlayerModel::delayNoticeText(seconds), text);
     }
 
+    // What mpv is handed: a network address as it goes on the wire, in ASCII; anything else is
+    // not opened at all.
+    void mediaAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("address"); // empty: refused
+        QTest::newRow("space in the name") << "http://cdn.test/Episode 01.mkv" << "http://cdn.test/Episode%2001.mkv";
+        QTest::newRow("upper-case scheme and host, port, query, fragment")
+                << "HTTPS://CDN.Test:8443/a.mp4?x=1 2#f" << "https://cdn.test:8443/a.mp4?x=1%202#f";
+        QTest::newRow("international host, Persian name")
+                << QStringLiteral("http://exämple.test/قسمت 1.mkv")
+                << "http://xn--exmple-cua.test/%D9%82%D8%B3%D9%85%D8%AA%201.mkv";
+        QTest::newRow("IPv6 host") << "http://[::1]:8787/a.mp4" << "http://[::1]:8787/a.mp4";
+        QTest::newRow("tab in the name") << "http://cdn.test/a\tb.mkv" << "http://cdn.test/a%09b.mkv";
+        QTest::newRow("user name with a space") << "http://user:pa ss@cdn.test/a.mkv" << "http://user:pa%20ss@cdn.test/a.mkv";
+        QTest::newRow("mpv's lavf protocol") << "lavf://http://cdn.test/a.mkv" << "";
+        QTest::newRow("mpv's av protocol") << "av://lavfi:testsrc" << "";
+        QTest::newRow("mpv's memory protocol") << "memory://not a video" << "";
+        QTest::newRow("local file") << "file:///etc/hostname" << "";
+        QTest::newRow("a dash, as standard input") << "-" << "";
+        QTest::newRow("a dash before the scheme") << "-http://cdn.test/a.mkv" << "";
+        QTest::newRow("an option") << "--script=/tmp/x.lua" << "";
+        QTest::newRow("no host") << "http:///media/a.mkv" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void mediaAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, address);
+        QCOMPARE(PlayerModel::mediaAddress(url), address.isEmpty() ? std::nullopt : std::optional<QString>(address));
+    }
+
     // An mkv with two audio tracks lists both, with their titles and languages; choosing one
     // selects it.
     void listsEveryAudioTrack()
