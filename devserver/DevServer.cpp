@@ -380,13 +380,15 @@ void DevServer::Impl::setupRoutes()
             sendMessage(res, 400, QStringLiteral("bytes must be a whole number from 0 to %1").arg(MaxBlobBytes));
             return;
         }
-        // "rate" (bytes per second, optional) paces the answer, so a download can be watched.
+        // "rate" (bytes per second, optional) paces the answer, so a download can be watched;
+        // "cut" (optional) breaks each answer off after that many bytes, like --cut-after.
         const quint64 rate = text(req.get_param_value("rate")).toULongLong();
+        const quint64 cut = text(req.get_param_value("cut")).toULongLong();
         // Its bytes follow from the seed and the position alone, so the tag names those.
         const Validators validators { "\"blob-" + QByteArray::number(BlobSeed, 16).toStdString() + "-"
                                           + std::to_string(bytes) + "\"",
                                       httpDate(GeneratedDate) };
-        sendBytes(req, res, bytes, "application/octet-stream", validators, cutAfter(),
+        sendBytes(req, res, bytes, "application/octet-stream", validators, cut > 0 ? cut : cutAfter(),
                   [rate](quint64 offset, char *out, size_t length) {
             fillPseudoRandom(BlobSeed, offset, out, length);
             if (rate > 0)

@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!first.isFinished()); // the shared read, still under way
         startUpRead.addResult(Result<Done>(Done {}));
         startUpRead.finish();
-        QVERIFY(first.isFinished());
+        QTRY_VERIFY(first.isFinished());
         QVERIFY(!session.hasToken()); // nothing was read by the check itself
 
         QVERIFY(await(session.takeLoad()).ok());

@@ -152,12 +152,7 @@ private:
     template<typename T>
     T awaitThroughRetries(const QFuture<T> &future)
     {
-        QDeadlineTimer deadline(30000);
-        while (!future.isFinished() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (clock().pendingTimers() > 0)
-                clock().advance(Download::retryDelaysMs().constLast());
-        }
+        TestSupport::waitMovingClock(clock(), [&] { return future.isFinished(); }, Download::retryDelaysMs().constLast());
         return await(future);
     }
 

@@ -112,13 +112,8 @@ class TestDownloadScreen : public QObject
     // Waits for the transfer to end, moving the clock past any retry's pause.
     bool finished(DownloadScreenModel &m, int timeoutMs = 20000)
     {
-        return QTest::qWaitFor(
-                [&] {
-                    if (m_program->clock().pendingTimers() > 0)
-                        m_program->clock().advance(Download::retryDelaysMs().constLast());
-                    return !m.downloading();
-                },
-                timeoutMs);
+        return TestSupport::waitMovingClock(m_program->clock(), [&] { return !m.downloading(); },
+                                            Download::retryDelaysMs().constLast(), timeoutMs);
     }
 
 private slots:

@@ -114,13 +114,7 @@ class TestHostileFiles : public QObject
     // moves: runs the loop, moving the clock past each pause, until `done` holds.
     bool throughRetriesUntil(const std::function<bool()> &done)
     {
-        QDeadlineTimer deadline(30000);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (m_program->clock().pendingTimers() > 0)
-                m_program->clock().advance(Download::retryDelaysMs().constLast());
-        }
-        return done();
+        return TestSupport::waitMovingClock(m_program->clock(), done, Download::retryDelaysMs().constLast());
     }
     template<typename T>
     T throughRetries(const QFuture<T> &future)

@@ -84,13 +84,8 @@ class TestUpdateScreen : public QObject
     void downloadAndWait(UpdateScreenModel &model)
     {
         model.download();
-        QVERIFY(QTest::qWaitFor(
-                [&] {
-                    if (m_program->clock().pendingTimers() > 0)
-                        m_program->clock().advance(Download::retryDelaysMs().constLast());
-                    return !model.downloading();
-                },
-                20000));
+        QVERIFY(TestSupport::waitMovingClock(m_program->clock(), [&] { return !model.downloading(); },
+                                             Download::retryDelaysMs().constLast(), 20000));
     }
 
 private slots:

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "Clock.h"
 #include "Result.h"
 #include "SecureStore.h"
 
@@ -23,4 +24,15 @@ void wipeSecureStore()
     }
 }
 
+}
+
+bool TestSupport::waitMovingClock(ManualClock &clock, const std::function<bool()> &done, qint64 stepMs, int timeoutMs)
+{
+    return QTest::qWaitFor(
+            [&] {
+                if (clock.pendingTimers() > 0)
+                    clock.advance(stepMs);
+                return done();
+            },
+            timeoutMs);
 }

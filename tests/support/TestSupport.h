@@ -11,6 +11,16 @@ void wipeSecureStore();
 
 }
 
+#include <functional>
+
+class ManualClock;
+
+namespace TestSupport {
+// Runs the event loop until `done` holds, moving `clock` on by `stepMs` whenever one of its timers
+// waits (a download's pause before a retry, say); false after `timeoutMs` of real time.
+bool waitMovingClock(ManualClock &clock, const std::function<bool()> &done, qint64 stepMs, int timeoutMs = 30000);
+}
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>

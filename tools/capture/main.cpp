@@ -1,5 +1,5 @@
 // Renders the program's screens into PNG files, light and dark, for reviews and the README.
-//   zorvane-capture --out DIR [--api-base-url URL ...]   (the program's own options)
+//   zorvane-capture --out DIR [--only NAME_PREFIX] [--api-base-url URL ...]   (the program's own options)
 // Nothing is stored: the secure store is kept in memory for the run.
 
 #include "SecureStore.h"
@@ -231,6 +231,11 @@ QList<Shot> plan()
                    Screens::download(files + QStringLiteral("blob?bytes=104857600&rate=20971520"),
                                      QStringLiteral("Frieren S01E01 1080p.mkv")),
                    startDownload, 1300 });
+    // Broken off after 8 MiB: the pause before the first retry.
+    shots.append({ QStringLiteral("download-resuming"),
+                   Screens::download(files + QStringLiteral("blob?bytes=104857600&rate=20971520&cut=8388608"),
+                                     QStringLiteral("Frieren S01E03 1080p.mkv")),
+                   startDownload, 900 });
     shots.append({ QStringLiteral("download-done"),
                    Screens::download(files + QStringLiteral("blob?bytes=3145728"), QStringLiteral("Frieren S01E02 720p.mp4")),
                    startDownload, 1500 });
@@ -313,9 +318,17 @@ int main(int argc, char *argv[])
         out = arguments.at(outAt + 1);
         arguments.remove(outAt, 2);
     }
+    // "--only download" renders just the shots whose names begin so.
+    QString only;
+    const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+    if (onlyAt > 0 && onlyAt + 1 < arguments.size()) {
+        only = arguments.at(onlyAt + 1);
+        arguments.remove(onlyAt, 2);
+    }
     const auto parsed = Config::parse(arguments, QProcessEnvironment::systemEnvironment(), QString());
     if (!parsed.error.isEmpty() || parsed.helpRequested) {
-        std::fprintf(stderr, "usage: zorvane-capture --out DIR [program options]\n%s\n", qPrintable(parsed.error));
+        std::fprintf(stderr, "usage: zorvane-capture --out DIR [--only NAME_PREFIX] [program options]\n%s\n",
+                     qPrintable(parsed.error));
         return 2;
     }
     SecureStore::setMemoryOnly(true);
@@ -345,6 +358,8 @@ int main(int argc, char *argv[])
     for (const bool dark : { false, true }) {
         settings.setIsDark(dark);
         for (const Shot &shot : plan()) {
+            if (!shot.name.startsWith(only))
+                continue;
             const QString path = QDir(out).filePath(QStringLiteral("%1-%2.png").arg(shot.name, dark ? "dark" : "light"));
             const bool ok = capture(shot, path);
             std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
