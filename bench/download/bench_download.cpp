@@ -69,6 +69,11 @@ public:
     {
         for (size_t i = 0; i < m_chunk.size(); ++i)
             m_chunk[i] = char((i * 131) & 0xFF);
+        // The handler answers Range itself; httplib would cut its answer down once more.
+        m_server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+            const_cast<httplib::Request &>(req).ranges.clear();
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         m_server.Get("/files/blob", [this](const httplib::Request &req, httplib::Response &res) {
             const size_t total = std::stoull(req.get_param_value("bytes"));
             const std::string etag = "\"blob-" + std::to_string(total) + "\"";
