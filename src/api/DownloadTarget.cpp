@@ -9,8 +9,8 @@ namespace DownloadTarget {
 
 namespace {
 
-// Room for a download's temporary suffix (".XXXXXX.part" after at most 80 units of the name) within
-// the 255 units a file name may have on both systems.
+// Well inside the 255 units a file name may have on both systems. (A download's temporary file
+// takes at most the first 80 of them, with ".XXXXXX.part" after.)
 constexpr qsizetype kMaxNameUnits = 200;
 constexpr qsizetype kMaxExtensionUnits = 16;
 
