@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -401,6 +402,58 @@ private slots:
             QCOMPARE(messages, QStringList { DownloadScreenModel::FailedText });
             QVERIFY2(entries(folder()).isEmpty(), qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(entries(folder()).join(", "))));
         }
+    }
+
+    // A break shows the notice while the retry waits, and the bytes that come next take it away;
+    // once the retries are used up the screen fails as before, and starting again asks only for
+    // the rest.
+    void breaksAreRetriedAndResumed()
+    {
+        const QByteArray body = patternBytes(600000, 3);
+        std::atomic<int> answers { 0 };
+        std::atomic<bool> hold { false };
+        m_server->route("GET", "/ep.mkv", [&](const TestHttpServer::Request &request) {
+            const int n = ++answers;
+            Reply reply = fileReply(body);
+            reply.headers = { { "ETag", "\"ep\"" } };
+            const QByteArray range = request.header("Range");
+            if (range.startsWith("bytes=")) {
+                const qint64 from = range.mid(6).chopped(1).toLongLong();
+                reply.status = 206;
+                reply.body = body.mid(from);
+                reply.headers.append({ "Content-Range", "bytes " + QByteArray::number(from) + '-'
+                                                                + QByteArray::number(body.size() - 1) + '/'
+                                                                + QByteArray::number(body.size()) });
+            }
+            // The first answer breaks after 100,000 bytes; while `hold` is set nothing more comes.
+            if (n == 1 || hold)
+                reply.cutAfter = n == 1 ? 100000 : 0;
+            return reply;
+        });
+        auto m = model(QStringLiteral("/ep.mkv"), QStringLiteral("ep.mkv"));
+        Messages messages(m.get());
+        m->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->clock().pendingTimers(), 1, 10000);
+        QCOMPARE(m->statusText(), QStringLiteral("اتصال قطع شد؛ تلاش دوباره (۱ از ۵)…"));
+        QCOMPARE(m->percentText(), QStringLiteral("16.7%"));
+        QVERIFY(m->downloading());
+
+        hold = true;
+        QVERIFY(finished(*m));
+        QVERIFY(!m->done());
+        QCOMPARE(messages, QStringList { DownloadScreenModel::FailedText });
+        QCOMPARE(m->statusText(), DownloadScreenModel::DownloadingText); // shown again only with a new start
+
+        hold = false;
+        m->start();
+        QCOMPARE(m->statusText(), DownloadScreenModel::DownloadingText);
+        QVERIFY(finished(*m));
+        QVERIFY(m->done());
+        QCOMPARE(m->statusText(), DownloadScreenModel::DoneText);
+        QCOMPARE(m_server->requests().last().header("Range"), QByteArray("bytes=100000-"));
+        QFile saved(target(QStringLiteral("ep.mkv")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), body);
     }
 
     // Two screens, two files: each shows its own transfer, and a cancel in one leaves the other.
