@@ -55,13 +55,18 @@ qsizetype endOfString(const QString &json, qsizetype start)
     return std::min(i + 1, json.size());
 }
 
-// A member name as the parser reads it; escapes are rare in names, so only then is it parsed.
-QString memberName(QStringView quoted)
+// Whether a quoted member name, as written, names an id. Escapes are rare in names, so only then
+// is the name parsed; bodies of 100,000 titles are scanned without a copy per member.
+bool isIdMember(QStringView quoted)
 {
-    if (!quoted.contains(u'\\'))
-        return quoted.mid(1, quoted.size() - 2).toString();
+    if (quoted.size() < 2)
+        return false;
+    if (!quoted.contains(u'\\')) {
+        const QStringView name = quoted.mid(1, quoted.size() - 2);
+        return name == u"id" || name.endsWith(u"_id");
+    }
     const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + quoted.toString() + u']').toUtf8());
-    return wrapped.array().first().toString();
+    return isIdName(wrapped.array().first().toString());
 }
 
 } // namespace
@@ -151,18 +156,18 @@ std::optional<QString> AnimeSummary::inexactIdsAsText(const QString &json)
     constexpr double Exact = 9007199254740992.0; // 2^53: from here a double skips integers
     QString out;
     qsizetype copied = 0; // json[copied, i) is still to be copied to `out`
-    QString lastString;
-    bool idValue = false; // the next value belongs to an id member
+    QStringView lastString; // quoted, as written; decoded only when it turns out to name a member
+    bool idValue = false;   // the next value belongs to an id member
     qsizetype i = 0;
     while (i < json.size()) {
         const QChar c = json.at(i);
         if (c == u'"') {
             const qsizetype end = endOfString(json, i);
-            lastString = memberName(QStringView(json).mid(i, end - i));
+            lastString = QStringView(json).mid(i, end - i);
             idValue = false;
             i = end;
         } else if (c == u':') {
-            idValue = isIdName(lastString);
+            idValue = isIdMember(lastString);
             ++i;
         } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
             qsizetype end = i + 1;

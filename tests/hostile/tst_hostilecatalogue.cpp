@@ -200,7 +200,9 @@ class TestHostileCatalogue : public QObject
         page.reload();
         QVERIFY(Hostile::eventLoopRuns());
         m_program->clock().advance(Durations::HomeMinimumLoading);
-        QVERIFY(QTest::qWaitFor([&] { return !page.loading(); }, 15000));
+        // A bound on a hang, not on speed: two loads of 100,000 titles each take seconds under
+        // the sanitizers beside another suite.
+        QVERIFY(QTest::qWaitFor([&] { return !page.loading(); }, 60000));
         const bool failed = partFailed || m_raw;
         QCOMPARE(page.errorText(), failed ? HomePageModel::ConnectionErrorText : QString());
         page.slides();
