@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using Reply = TestHttpServer::Reply;
 using namespace UiTestSupport;
@@ -192,10 +193,19 @@ private slots:
         const qsizetype before = m_server->requests().size();
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_VERIFY(controller->property("gridShown").toBool());
-        // The filter's first page is asked for first; a slow machine may already be filling the
-        // window with the next.
-        QVERIFY(m_server->requests().size() > before);
-        QCOMPARE(m_server->requests().at(before).query, QByteArray("page=1&q=Title+4"));
+        // The filter's first page is the grid's first request; a slow machine may already be
+        // filling the window with the next, and a call of the title screen closed a moment ago
+        // may still reach the server in between.
+        const auto firstOfGrid = [&]() -> std::optional<TestHttpServer::Request> {
+            const QList<TestHttpServer::Request> requests = m_server->requests();
+            for (qsizetype i = before; i < requests.size(); ++i) {
+                if (requests.at(i).path.startsWith("/archive/"))
+                    return requests.at(i);
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY(firstOfGrid().has_value());
+        QCOMPARE(firstOfGrid()->query, QByteArray("page=1&q=Title+4"));
         QCOMPARE(controller->property("query").toString(), QStringLiteral("Title 4"));
     }
 
