@@ -316,22 +316,24 @@ size_t onBody(char *buffer, size_t size, size_t count, void *data)
 
 } // namespace
 
-QByteArray CurlTransfer::Head::header(const QByteArray &name) const
+const QByteArray *CurlTransfer::findHeader(const HeaderList &headers, const QByteArray &name)
 {
     for (const auto &[key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
+            return &value;
     }
-    return {};
+    return nullptr;
+}
+
+QByteArray CurlTransfer::Head::header(const QByteArray &name) const
+{
+    const QByteArray *value = findHeader(headers, name);
+    return value ? *value : QByteArray();
 }
 
 bool CurlTransfer::Head::hasHeader(const QByteArray &name) const
 {
-    for (const auto &pair : headers) {
-        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return findHeader(headers, name) != nullptr;
 }
 
 CurlTransfer::CurlTransfer(const Request &request, Handlers handlers) : m_running(std::make_shared<Running>())

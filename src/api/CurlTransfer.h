@@ -37,6 +37,10 @@ public:
         bool ownConnection = false;
     };
 
+    // The first header of that name in `headers`, compared without regard to case; nothing when
+    // there is none.
+    static const QByteArray *findHeader(const HeaderList &headers, const QByteArray &name);
+
     struct Head
     {
         int status = 0;

@@ -27,17 +27,17 @@ std::optional<std::pair<qint64, qint64>> parseContentRange(const QByteArray &val
     const QByteArray text = value.trimmed();
     if (!text.startsWith("bytes "))
         return std::nullopt;
-    const QByteArray spec = text.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray bounds = text.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
+    const qsizetype slash = bounds.indexOf('/');
     if (dash <= 0 || slash < dash)
         return std::nullopt;
     bool okFirst = false, okLast = false;
-    const qint64 first = spec.left(dash).toLongLong(&okFirst);
-    const qint64 last = spec.mid(dash + 1, slash - dash - 1).toLongLong(&okLast);
+    const qint64 first = bounds.left(dash).toLongLong(&okFirst);
+    const qint64 last = bounds.mid(dash + 1, slash - dash - 1).toLongLong(&okLast);
     if (!okFirst || !okLast || first < 0 || last < first)
         return std::nullopt;
-    const QByteArray complete = spec.mid(slash + 1);
+    const QByteArray complete = bounds.mid(slash + 1);
     if (complete == "*")
         return std::pair { first, qint64(-1) };
     bool okTotal = false;

@@ -169,20 +169,13 @@ std::pair<QByteArray, std::optional<QByteArray>> parseContentType(const QByteArr
 
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
-    for (const auto &[key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+    const QByteArray *value = CurlTransfer::findHeader(headers, name);
+    return value ? *value : QByteArray();
 }
 
 bool HttpResponse::hasHeader(const QByteArray &name) const
 {
-    for (const auto &pair : headers) {
-        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return CurlTransfer::findHeader(headers, name) != nullptr;
 }
 
 Future<HttpResponse> HttpClient::get(const QUrl &url, const HttpHeaders &headers, int timeoutMs)
