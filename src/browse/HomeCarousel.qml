@@ -50,6 +50,7 @@ Item {
 
     PathView {
         id: view
+        objectName: "carouselView"
 
         width: parent.width
         height: 400

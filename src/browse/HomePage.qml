@@ -22,6 +22,8 @@ Rectangle {
     HomePageModel {
         id: homeModel
         columns: page.columns
+        // Covered by another screen or page, or the window minimised: the carousel waits.
+        shown: page.visible && WindowPresence.shown
         onMessage: text => SnackBars.show(text, page)
         onCarouselAdvance: if (content.headerItem) content.headerItem.advance()
     }

@@ -264,9 +264,23 @@ void HomePageModel::openSection(int section)
         Navigation::instance()->push(Screens::sectionGrid(path, m_rows.sectionTitle(section)));
 }
 
+void HomePageModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (!m_shown)
+        stopCarouselTimer();
+    else if (!m_loading && m_errorText.isEmpty())
+        restartCarouselTimer();
+}
+
 void HomePageModel::restartCarouselTimer()
 {
     stopCarouselTimer();
+    if (!m_shown)
+        return;
     m_advanceTimer = Clock::instance()->schedule(Durations::CarouselAdvance, this, [this] {
         m_advanceTimer = nullptr;
         if (m_slides.size() > 1)

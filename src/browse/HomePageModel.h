@@ -38,6 +38,9 @@ class HomePageModel : public QObject
     // This page's copy of the watchlist's anime ids.
     Q_PROPERTY(QVariantList watchlistIds READ watchlistIdList NOTIFY watchlistChanged)
     Q_PROPERTY(int carouselAdvanceInterval READ carouselAdvanceInterval CONSTANT)
+    // Whether the page can be seen. The carousel moves on only while it is; shown again, it goes
+    // on from the slide where it stopped, a full interval later.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     static inline const QString ConnectionErrorText = QStringLiteral("خطا در اتصال به سرور. لطفاً دوباره تلاش کنید.");
@@ -60,6 +63,8 @@ public:
     int columns() const { return m_columns; }
     void setColumns(int columns);
     int carouselIndex() const { return m_carouselIndex; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
     void setCarouselIndex(int index);
     bool heartsShown() const { return m_heartsShown; }
     const QSet<qint64> &watchlistIds() const { return m_watchlistIds; }
@@ -88,6 +93,7 @@ signals:
     void stateChanged();
     void columnsChanged();
     void carouselIndexChanged();
+    void shownChanged();
     void heartsShownChanged();
     void watchlistChanged();
     // A text for the snack bar.
@@ -108,6 +114,7 @@ private:
     HomeRows m_rows;
     int m_columns = 1;
     int m_carouselIndex = 0;
+    bool m_shown = true;
     bool m_heartsShown = false;
     QSet<qint64> m_watchlistIds;
     quint64 m_loadGeneration = 0;

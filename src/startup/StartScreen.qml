@@ -46,6 +46,7 @@ Item {
                 transformOrigin: Item.Center
 
                 SequentialAnimation on scale {
+                    running: title.visible && WindowPresence.shown
                     loops: Animation.Infinite
                     NumberAnimation {
                         from: 0.95

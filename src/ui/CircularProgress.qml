@@ -37,7 +37,7 @@ Item {
             }
         }
         RotationAnimator on rotation {
-            running: root.visible
+            running: root.visible && WindowPresence.shown
             from: 0
             to: 360
             duration: 1000

@@ -38,7 +38,7 @@ ProgressBarItem {
         width: parent.width * 0.4
         color: root.barColor
         NumberAnimation on x {
-            running: root.indeterminate && root.visible
+            running: root.indeterminate && root.visible && WindowPresence.shown
             from: root.width
             to: -runner.width
             duration: 1400

@@ -38,7 +38,7 @@ Item {
         }
     }
     NumberAnimation on sweep {
-        running: shimmer.visible
+        running: shimmer.visible && WindowPresence.shown
         from: -1
         to: 1
         duration: 1500

@@ -592,10 +592,38 @@ private slots:
         clock().advance(1);
         QCOMPARE(advances.count(), 3);
 
+        // Not while the page cannot be seen, nor for a move by the user meanwhile; a full interval
+        // after it is seen again.
+        clock().advance(Durations::CarouselAdvance / 2);
+        model.setShown(false);
+        clock().advance(Durations::CarouselAdvance);
+        model.restartCarouselTimer();
+        clock().advance(2 * Durations::CarouselAdvance);
+        QCOMPARE(advances.count(), 3);
+        model.setShown(true);
+        clock().advance(Durations::CarouselAdvance - 1);
+        QCOMPARE(advances.count(), 3);
+        clock().advance(1);
+        QCOMPARE(advances.count(), 4);
+
         // Not while a reload runs.
         model.reload();
         clock().advance(Durations::CarouselAdvance);
-        QCOMPARE(advances.count(), 3);
+        QCOMPARE(advances.count(), 4);
+    }
+
+    // A load that ends while the page cannot be seen leaves the carousel waiting until it is.
+    void carouselWaitsForAnUnseenLoad()
+    {
+        HomePageModel model;
+        QSignalSpy advances(&model, &HomePageModel::carouselAdvance);
+        model.setShown(false);
+        QVERIFY(finishLoad(model, clock(), 2, *m_server));
+        clock().advance(2 * Durations::CarouselAdvance);
+        QCOMPARE(advances.count(), 0);
+        model.setShown(true);
+        clock().advance(Durations::CarouselAdvance);
+        QCOMPARE(advances.count(), 1);
     }
 
     // --- rows ---

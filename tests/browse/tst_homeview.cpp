@@ -1,4 +1,5 @@
 #include "Durations.h"
+#include "Navigation.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using Reply = TestHttpServer::Reply;
@@ -210,6 +212,58 @@ private slots:
         QCOMPARE(opened.view, QStringLiteral("TitleScreen"));
         QCOMPARE(opened.properties.value("animeId").toLongLong(), ids.at(index));
         QCOMPARE(opened.properties.value("animeTitle").toString(), titles.at(index));
+    }
+
+    // Nobody sees the carousel while another shell page or another screen covers it or the window
+    // is minimised: it waits on its slide, and moves on a full interval after it is seen again.
+    void carouselWaitsWhileUnseen_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("another page of the shell") << "page";
+        QTest::newRow("another screen over the shell") << "screen";
+        QTest::newRow("the window minimised") << "minimised";
+    }
+    void carouselWaitsWhileUnseen()
+    {
+        QFETCH(QString, cover);
+        m_server->reply("GET", "/homepage-sections", Reply::json(200, sectionsOf({ { "جدیدترین", 6 } })));
+        auto engine = openHome(QStringLiteral("MainShell"));
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *shell = currentScreen(*engine);
+        QQuickItem *page = home(*engine);
+        QVERIFY(page);
+        auto *model = page->property("model").value<QObject *>();
+        QObject *shellModel = shell->property("model").value<QObject *>();
+        QSignalSpy advances(model, SIGNAL(carouselAdvance()));
+        QTRY_VERIFY(model->property("shown").toBool());
+        m_program->clock().advance(Durations::CarouselAdvance);
+        QCOMPARE(advances.count(), 1);
+        QTRY_COMPARE(model->property("carouselIndex").toInt(), 1);
+
+        if (cover == "page")
+            QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 1));
+        else if (cover == "screen")
+            Navigation::instance()->push(Screens::settings());
+        else
+            w->showMinimized();
+        QTRY_VERIFY(!model->property("shown").toBool());
+        m_program->clock().advance(3 * Durations::CarouselAdvance);
+        QCOMPARE(advances.count(), 1);
+
+        if (cover == "page")
+            QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 2));
+        else if (cover == "screen")
+            Navigation::instance()->pop();
+        else
+            w->showNormal();
+        QTRY_VERIFY(model->property("shown").toBool());
+        QCOMPARE(model->property("carouselIndex").toInt(), 1);
+        m_program->clock().advance(Durations::CarouselAdvance - 1);
+        QCOMPARE(advances.count(), 1);
+        m_program->clock().advance(1);
+        QCOMPARE(advances.count(), 2);
+        QTRY_COMPARE(model->property("carouselIndex").toInt(), 0); // two slides: round to the first
     }
 
     // Switching to another page of the shell and back keeps the place and fetches nothing.
