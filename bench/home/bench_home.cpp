@@ -186,7 +186,7 @@ int runBare()
     return 0;
 }
 
-int runHome(const QString &apiBaseUrl)
+int runHome(const QString &apiBaseUrl, bool scrollThrough)
 {
     UiTestSupport::prepareProgram();
     // A user without a screen reader: no accessibility bridge asks for anything.
@@ -208,8 +208,28 @@ int runHome(const QString &apiBaseUrl)
     if (!QTest::qWaitFor([&] { return swapped; }, 10000))
         return 1;
     std::printf("build %.2f\n", double(built.nsecsElapsed()) / 1e6);
-    settle(4000); // posters arrive and decode
+    settle(5000); // posters arrive and decode; the program settles
     std::printf("rss %.1f\n", residentMiB());
+    // Through every section to the end and back, a screenful each frame or so, then left alone.
+    if (auto *content = page->property("content").value<QQuickItem *>(); content && scrollThrough) {
+        const qreal step = content->height();
+        const qreal top = -content->property("topMargin").toReal();
+        // The list's height estimate grows as rows are built; the end is where it stops growing.
+        const auto end = [&] { return content->property("contentHeight").toReal() - content->height(); };
+        qreal y = top;
+        for (int guard = 0; y < end() && guard < 10000; ++guard) {
+            y = std::min(y + step, end());
+            content->setProperty("contentY", y);
+            settle(30);
+        }
+        for (int guard = 0; y > top && guard < 10000; ++guard) {
+            y = std::max(top, y - step);
+            content->setProperty("contentY", y);
+            settle(30);
+        }
+        settle(5000);
+        std::printf("scrolled %.1f\n", residentMiB());
+    }
     std::fflush(stdout);
     return 0;
 }
@@ -469,7 +489,7 @@ int main(int argc, char *argv[])
             return runSectionGrid(args.value(3));
         if (mode == QLatin1String("idle"))
             return runIdle(args.value(3));
-        return runHome(args.value(3));
+        return runHome(args.value(3), mode == QLatin1String("home"));
     }
 
     TestHttpServer server;
@@ -488,11 +508,20 @@ int main(int argc, char *argv[])
         const auto bareRun = measure({ "--child", "bare" });
         const double bare = std::min(bareRun.value("rss", 1e9), measure({ "--child", "bare" }).value("rss", 1e9));
         const double bareCpu = bareRun.value("idle_cpu", -1);
-        const double homeRss = best({ "--child", "home", base + "/home" }, "rss");
+        const auto homeA = measure({ "--child", "home", base + "/home" });
+        const auto homeB = measure({ "--child", "home", base + "/home" });
+        const auto &home = homeA.value("rss", 1e9) <= homeB.value("rss", 1e9) ? homeA : homeB;
+        const double homeRss = home.value("rss", -1);
+        const double scrolledRss = home.value("scrolled", -1);
         const double above = homeRss - bare;
+        const double scrolledAbove = scrolledRss - bare;
         std::printf("home page (20 x 40, posters loaded): %.1f MiB resident, bare window %.1f MiB: %.1f MiB above "
                     "(goal <= %.0f MiB): %s\n",
                     homeRss, bare, above, kMemoryGoalMiB, verdict(homeRss > 0 && bare > 0 && above <= kMemoryGoalMiB));
+        std::printf("the same after scrolling through all 20 sections and back: %.1f MiB resident, %.1f MiB above "
+                    "(goal <= %.0f MiB): %s\n",
+                    scrolledRss, scrolledAbove, kMemoryGoalMiB,
+                    verdict(scrolledRss > 0 && bare > 0 && scrolledAbove <= kMemoryGoalMiB));
         std::fflush(stdout);
 
         if (args.contains(QLatin1String("--memory-only")))

@@ -56,6 +56,8 @@ ApplicationWindow {
             stack.pop()
     }
 
+    IdleMemoryTrim { window: window }
+
     Connections {
         target: Navigator
         function onRequested(move, view, properties) { window.carryOut(move, view, properties) }

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QQuickStyle>
 #include <QQuickItem>
+#include <QResource>
 #include <algorithm>
 #include <functional>
 #include <QQuickWindow>
@@ -21,10 +22,16 @@ Q_LOGGING_CATEGORY(lcStartUp, "zorvane.startup")
 namespace StartUp {
 
 namespace {
+// Registered from the resource's own bytes, which the fonts are stored in uncompressed: a font
+// registered by its file name is read into memory once here and again by the font engine.
 void registerFontFiles(std::initializer_list<const char *> files)
 {
     for (const char *file : files) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
+        const QResource resource(QString::fromLatin1(file));
+        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0)
             qCWarning(lcStartUp) << "Could not register font" << file;
     }
 }

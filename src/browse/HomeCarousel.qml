@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zorvane
 
 // The home page's featured titles: slides 0.6 of the width and 400 high that wrap around both ways,
@@ -102,18 +101,16 @@ Item {
                 anchors.bottomMargin: 30
                 anchors.leftMargin: 4
                 anchors.rightMargin: 4
-                layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle { width: frame.width; height: frame.height; radius: 12 }
-                }
 
-                Rectangle { anchors.fill: parent; color: Theme.surfaceContainerLow }
+                Rectangle { anchors.fill: parent; radius: 12; color: Theme.surfaceContainerLow }
                 PosterImage {
                     anchors.fill: parent
+                    radius: 12
                     url: slide.modelData.posterUrl
                 }
                 Rectangle {
                     anchors.fill: parent
+                    radius: 12
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: "transparent" }
                         GradientStop { position: 0.5; color: "transparent" }

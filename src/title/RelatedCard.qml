@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zorvane
 
 // A related title under the tab "مشابه": its poster with the title over a dark fade, bordered and
@@ -23,21 +22,15 @@ Item {
     Item {
         id: frame
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: frame.width
-                height: frame.height
-                radius: 8
-            }
-        }
 
         PosterImage {
             anchors.fill: parent
+            radius: 8
             url: card.posterUrl
         }
         Rectangle {
             anchors.fill: parent
+            radius: 8
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "transparent" }
                 GradientStop { position: 0.6; color: "transparent" }
@@ -60,12 +53,9 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             // The card carries the title as its name.
             Accessible.ignored: true
-            layer.enabled: true
-            layer.effect: DropShadow {
-                radius: 2
-                samples: 5
-                color: Qt.rgba(0, 0, 0, 0.87)
-            }
+            // A thin dark edge keeps the title readable over a light poster.
+            style: Text.Outline
+            styleColor: Qt.rgba(0, 0, 0, 0.45)
         }
     }
     Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zorvane
 
 // A title's poster, name, year, air status, rating, story and genres, top to bottom, with the
@@ -31,15 +30,7 @@ Column {
         width: info.width
         height: 450
         url: info.posterUrl
-        // Rounded corners: the poster is drawn through a rounded mask.
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: poster.width
-                height: poster.height
-                radius: 8
-            }
-        }
+        radius: 8
     }
     Item { width: 1; height: 16 }
     Item {

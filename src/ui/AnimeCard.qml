@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zorvane
 
 // A title's poster card in one of four variants: "home" (home sections), "grid" (section and genre
@@ -78,29 +77,25 @@ Item {
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.3 : 0.12)
     }
 
+    // Each layer is rounded itself; an offscreen layer per card to clip them would cost a texture
+    // per card and a redraw of it whenever anything in it changes.
     Item {
         id: frame
         anchors.fill: parent
-        // Clipped to the rounded shape.
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: frame.width
-                height: frame.height
-                radius: card.look.radius
-            }
-        }
 
         Rectangle {
             anchors.fill: parent
+            radius: card.look.radius
             color: card.look.dim ? Qt.rgba(0, 0, 0, 0.2) : Theme.surfaceContainerLow
         }
         PosterImage {
             anchors.fill: parent
+            radius: card.look.radius
             url: card.posterUrl
         }
         Rectangle {
             anchors.fill: parent
+            radius: card.look.radius
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "transparent" }
                 GradientStop { position: card.look.fadeFrom; color: "transparent" }
@@ -127,12 +122,9 @@ Item {
                 horizontalAlignment: card.look.centred ? Text.AlignHCenter : card.titleAlignment
                 // The card itself carries the title as its name.
                 Accessible.ignored: true
-                layer.enabled: true
-                layer.effect: DropShadow {
-                    radius: 2
-                    samples: 5
-                    color: Qt.rgba(0, 0, 0, card.look.shadow)
-                }
+                // A thin dark edge keeps the title readable over a light poster.
+                style: Text.Outline
+                styleColor: Qt.rgba(0, 0, 0, card.look.shadow / 2)
             }
             AppText {
                 visible: card.look.rating

@@ -23,18 +23,23 @@ Item {
         anchors.fill: parent
         visible: false
     }
-    LinearGradient {
+    // The gradient draws through two offscreen textures; they exist only while the sheen shows, so
+    // a placeholder left behind a loaded page holds none.
+    Loader {
         anchors.fill: parent
-        source: shapeLayer
-        // From the top-left corner to the middle of the right edge, shifted by the sweep.
-        start: Qt.point(shimmer.sweep * width, 0)
-        end: Qt.point((shimmer.sweep + 1) * width, height / 2)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: shimmer.baseColor }
-            GradientStop { position: 0.35; color: shimmer.baseColor }
-            GradientStop { position: 0.5; color: shimmer.highlightColor }
-            GradientStop { position: 0.65; color: shimmer.baseColor }
-            GradientStop { position: 1.0; color: shimmer.baseColor }
+        active: shimmer.visible
+        sourceComponent: LinearGradient {
+            source: shapeLayer
+            // From the top-left corner to the middle of the right edge, shifted by the sweep.
+            start: Qt.point(shimmer.sweep * width, 0)
+            end: Qt.point((shimmer.sweep + 1) * width, height / 2)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: shimmer.baseColor }
+                GradientStop { position: 0.35; color: shimmer.baseColor }
+                GradientStop { position: 0.5; color: shimmer.highlightColor }
+                GradientStop { position: 0.65; color: shimmer.baseColor }
+                GradientStop { position: 1.0; color: shimmer.baseColor }
+            }
         }
     }
     NumberAnimation on sweep {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+// Gives memory the program has freed back to the system once its window has drawn nothing for a
+// while. Loading a page frees much more than it keeps (downloaded bodies, pictures before their
+// upload, parsed answers), and the C library holds on to freed pages until told otherwise.
+class IdleMemoryTrim : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+
+public:
+    static constexpr int QuietMs = 2000;
+
+    explicit IdleMemoryTrim(QObject *parent = nullptr);
+
+    QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+
+    // How many times memory was given back.
+    int trims() const { return m_trims; }
+
+signals:
+    void windowChanged();
+
+private:
+    void frameSwapped();
+    void check();
+
+    QPointer<QQuickWindow> m_window;
+    QPointer<QObject> m_pending;
+    bool m_drewSince = false;
+    int m_trims = 0;
+};
