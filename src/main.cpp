@@ -86,6 +86,11 @@ int main(int argc, char *argv[])
     engine.setNetworkAccessManagerFactory(&posterCache);
     QQmlComponent rootComponent(&engine, QUrl(QStringLiteral("qrc:/Zorvane/RootApp.qml")),
                                 QQmlComponent::Asynchronous);
+    QObject::connect(&rootComponent, &QQmlComponent::statusChanged, &app, [] { mark("window view loaded"); });
+    // The stack creates the start screen from its name; loaded here, it is ready by then.
+    QQmlComponent startComponent(&engine, QUrl(QStringLiteral("qrc:/Zorvane/StartScreen.qml")),
+                                 QQmlComponent::Asynchronous);
+    QObject::connect(&startComponent, &QQmlComponent::statusChanged, &app, [] { mark("start screen view loaded"); });
 
     // The five settings decide the first frame's colours, so they are read before it; the views'
     // compilation takes longer anyway. An unreachable store means this run keeps everything in

@@ -276,8 +276,9 @@ public:
 
         Span whole = spanOf(from, to);
         if (still || moves) {
-            // A move is a run of slide steps; the still part starts 250 ms after its last step
-            // (its last frame) and ends at the next move's first step.
+            // A move is a run of slide steps; the still part starts 400 ms after its last step
+            // (its last frame, and the dots' 300 ms colour change begun halfway) and ends at the
+            // next move's first step.
             QList<std::pair<qint64, qint64>> gaps;
             qint64 start = from;
             int count = 0;
@@ -288,7 +289,7 @@ public:
                     if (m_steps[i] > start)
                         gaps.append({ start, m_steps[i] });
                 }
-                start = m_steps[i] + 250'000'000;
+                start = m_steps[i] + 400'000'000;
             }
             if (to > start)
                 gaps.append({ start, to });

@@ -8,7 +8,7 @@
 // Zorvane is pointed at a closed loopback port: its start screen only starts its requests, so a
 // refused connection costs nothing before the first frame and nothing can hang.
 //
-// Goal: Zorvane's median <= 1.25 x the baseline's median.
+// Goal: Zorvane's median <= 1.10 x the baseline's median.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kGoalRatio = 1.25;
+constexpr double kGoalRatio = 1.10;
 constexpr int kFirstFrameTimeoutMs = 60000;
 constexpr int kExitTimeoutMs = 10000;
 
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Time from process start to the first frame: Zorvane against a minimal Qt Quick window,\n"
-            "run alternately, medians and their ratio (goal <= 1.25x).\n"
+            "run alternately, medians and their ratio (goal <= 1.10x).\n"
             "Run it inside the sandbox, so both share one display and Zorvane a keyring:\n"
             "  scripts/sandbox build/bench/startup/bench-startup"));
     parser.addHelpOption();
