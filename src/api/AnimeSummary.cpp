@@ -36,9 +36,9 @@ std::optional<QString> presentText(const QJsonValue &value)
     return AnimeSummary::textForm(value);
 }
 
-bool isIdName(const QString &name)
+bool isIdName(QStringView name)
 {
-    return name == QLatin1String("id") || name.endsWith(QLatin1String("_id"));
+    return name == u"id" || name.endsWith(u"_id");
 }
 
 bool isNumberCharacter(QChar c)
@@ -61,10 +61,8 @@ bool isIdMember(QStringView quoted)
 {
     if (quoted.size() < 2)
         return false;
-    if (!quoted.contains(u'\\')) {
-        const QStringView name = quoted.mid(1, quoted.size() - 2);
-        return name == u"id" || name.endsWith(u"_id");
-    }
+    if (!quoted.contains(u'\\'))
+        return isIdName(quoted.mid(1, quoted.size() - 2));
     const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + quoted.toString() + u']').toUtf8());
     return isIdName(wrapped.array().first().toString());
 }
