@@ -86,8 +86,10 @@ void sameButWholeReals(const QJsonValue &original, const QJsonValue &rewritten, 
         const QJsonObject a = original.toObject();
         const QJsonObject b = rewritten.toObject();
         require(a.keys() == b.keys(), "an object keeps its members");
-        for (auto it = a.begin(); it != a.end(); ++it)
-            sameButWholeReals(it.value(), b.value(it.key()), it.key());
+        // Side by side rather than by name: Qt reads a name that starts with a byte-order mark
+        // back without it, so looking it up by the name it gives finds nothing.
+        for (auto it = a.begin(), other = b.begin(); it != a.end(); ++it, ++other)
+            sameButWholeReals(it.value(), other.value(), it.key());
     } else if (original.isArray()) {
         require(rewritten.isArray() && rewritten.toArray().size() == original.toArray().size(), "an array keeps its size");
         for (qsizetype i = 0; i < original.toArray().size(); ++i)
@@ -123,8 +125,10 @@ void sameButInexactIds(const QJsonValue &original, const QJsonValue &rewritten, 
         const QJsonObject a = original.toObject();
         const QJsonObject b = rewritten.toObject();
         require(a.keys() == b.keys(), "an object keeps its members");
-        for (auto it = a.begin(); it != a.end(); ++it)
-            sameButInexactIds(it.value(), b.value(it.key()), it.key());
+        // Side by side rather than by name: Qt reads a name that starts with a byte-order mark
+        // back without it, so looking it up by the name it gives finds nothing.
+        for (auto it = a.begin(), other = b.begin(); it != a.end(); ++it, ++other)
+            sameButInexactIds(it.value(), other.value(), it.key());
     } else if (original.isArray()) {
         require(rewritten.isArray() && rewritten.toArray().size() == original.toArray().size(), "an array keeps its size");
         for (qsizetype i = 0; i < original.toArray().size(); ++i)
