@@ -14,8 +14,10 @@
 //
 //   scripts/sandbox build/bench/home/bench-home [--memory-only | --quick | --section-only]
 //   (--quick: the first two figures; --section-only: the fourth, which takes minutes)
-//   BENCH_HOME_WRAP="heaptrack -o /tmp/home" runs each measured process under heaptrack.
+//   BENCH_HOME_WRAP="heaptrack -o /tmp/home" runs each measured process under heaptrack;
+//   BENCH_HOME_STOP_AT=loaded|scrolled ends the home process there, leaving what was alive unfreed.
 
+#include "IdleMemoryTrim.h"
 #include "Navigation.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
@@ -41,6 +43,8 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 using Reply = TestHttpServer::Reply;
@@ -186,6 +190,16 @@ int runBare()
     return 0;
 }
 
+// BENCH_HOME_STOP_AT=loaded|scrolled ends the home child there without tearing anything down, so a
+// heap profiler that wraps it (BENCH_HOME_WRAP) reports what was alive at that point as unfreed.
+void stopHereIfAsked(const char *point)
+{
+    if (qgetenv("BENCH_HOME_STOP_AT") != point)
+        return;
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 int runHome(const QString &apiBaseUrl, bool scrollThrough)
 {
     UiTestSupport::prepareProgram();
@@ -196,6 +210,9 @@ int runHome(const QString &apiBaseUrl, bool scrollThrough)
     if (!engine)
         return 1;
     QQuickWindow *window = UiTestSupport::window(*engine);
+    // As in the program's own window: freed memory goes back to the system once nothing is drawn.
+    IdleMemoryTrim trim;
+    trim.setWindow(window);
     QQuickItem *page = UiTestSupport::currentScreen(*engine);
     QObject *model = page->property("model").value<QObject *>();
     if (!QTest::qWaitFor([&] { return !model->property("loading").toBool(); }, 20000))
@@ -210,6 +227,7 @@ int runHome(const QString &apiBaseUrl, bool scrollThrough)
     std::printf("build %.2f\n", double(built.nsecsElapsed()) / 1e6);
     settle(5000); // posters arrive and decode; the program settles
     std::printf("rss %.1f\n", residentMiB());
+    stopHereIfAsked("loaded");
     // Through every section to the end and back, a screenful each frame or so, then left alone.
     if (auto *content = page->property("content").value<QQuickItem *>(); content && scrollThrough) {
         const qreal step = content->height();
@@ -229,6 +247,7 @@ int runHome(const QString &apiBaseUrl, bool scrollThrough)
         }
         settle(5000);
         std::printf("scrolled %.1f\n", residentMiB());
+        stopHereIfAsked("scrolled");
     }
     std::fflush(stdout);
     return 0;
@@ -479,6 +498,9 @@ const char *verdict(bool met)
 
 int main(int argc, char *argv[])
 {
+    // The program's measured processes start as the program does; the bare window stays bare.
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "bare") != 0)
+        IdleMemoryTrim::keepLargeBlocksApart();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();

@@ -8,6 +8,14 @@
 
 IdleMemoryTrim::IdleMemoryTrim(QObject *parent) : QObject(parent) { }
 
+void IdleMemoryTrim::keepLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    // Setting the bound at all is what fixes it; 128 KiB is the library's own starting value.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void IdleMemoryTrim::setWindow(QQuickWindow *window)
 {
     if (window == m_window)
