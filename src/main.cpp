@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QtQml/QQmlExtensionPlugin>
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -148,16 +149,25 @@ int main(int argc, char *argv[])
     const bool quitAfterFirstFrame = qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_FIRST_FRAME");
     // Start-up checks run the whole of start-up, the video library's loading included, then end.
     const bool quitAfterVideoLibrary = qEnvironmentVariableIsSet("ZORVANE_QUIT_AFTER_VIDEO_LIBRARY");
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, &services, quitAfterFirstFrame,
-                                                                  quitAfterVideoLibrary] {
-        static bool seen = false; // a second frame may be queued before anything below takes effect
-        if (std::exchange(seen, true))
+    // Marked on the render thread as the frame is swapped: the start screen's pulse has the next
+    // frame under way before this thread would see a queued signal.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [quitAfterFirstFrame] {
+        static std::atomic_bool seen = false;
+        if (seen.exchange(true))
             return;
         mark("first frame");
         // The start-up benchmark asks to be told of the first frame, then ends the run.
         if (quitAfterFirstFrame) {
             std::puts("first-frame");
             std::fflush(stdout);
+        }
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, &services, quitAfterFirstFrame,
+                                                                  quitAfterVideoLibrary] {
+        static bool seen = false; // a second frame may be queued before anything below takes effect
+        if (std::exchange(seen, true))
+            return;
+        if (quitAfterFirstFrame) {
             QCoreApplication::exit(0);
             return;
         }

@@ -6,6 +6,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -38,15 +39,15 @@ Window {
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
-    // A second swap can be queued before the exit is handled; the line is printed once.
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-        static bool reported = false;
-        if (reported)
+    // Told on the render thread as the frame is swapped, as Zorvane tells it; the line is printed
+    // once, whatever swaps follow before the exit is handled.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+        static std::atomic_bool reported = false;
+        if (reported.exchange(true))
             return;
-        reported = true;
         std::puts("first-frame");
         std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     return app.exec();
 }
