@@ -41,7 +41,7 @@ void configureApplication()
 {
     QGuiApplication::setApplicationName(QStringLiteral("Zorvane"));
     QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    QGuiApplication::setApplicationVersion(AppVersion::text());
     // Ties the window to the installed desktop entry (name, icon, taskbar grouping).
     QGuiApplication::setDesktopFileName(AppIdentity::desktopFileId());
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);

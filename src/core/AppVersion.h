@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ZorvaneVersion.h"
+
 #include <QString>
 
 namespace AppVersion {
 // Compared as text with the update manifest's "version" and shown on the start screen.
 inline QString text()
 {
-    return QStringLiteral("1.2.0");
+    return QStringLiteral(ZORVANE_VERSION_TEXT);
 }
 }
 
