@@ -247,7 +247,7 @@ void MpvController::command(const QStringList &arguments, quint64 reply)
         emit commandFinished(reply, false, QString::fromUtf8(MpvLibrary::api().errorString(error)));
 }
 
-void MpvController::setProperty(const QString &name, const QVariant &value)
+void MpvController::setMpvProperty(const QString &name, const QVariant &value)
 {
     if (!m_handle)
         return;

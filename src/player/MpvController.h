@@ -42,7 +42,7 @@ public slots:
     // Runs an mpv command, its arguments passed as they are (never parsed as one line). `reply`,
     // when not 0, comes back with commandFinished().
     void command(const QStringList &arguments, quint64 reply);
-    void setProperty(const QString &name, const QVariant &value);
+    void setMpvProperty(const QString &name, const QVariant &value);
 
 signals:
     void started(MpvHandle handle);

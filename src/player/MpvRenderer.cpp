@@ -53,19 +53,22 @@ bool MpvRenderer::makeContext()
     QQuickOpenGLUtils::resetOpenGLState();
     if (error < 0) {
         m_context = nullptr;
-        QMetaObject::invokeMethod(m_relay.get(), "contextMade", Qt::QueuedConnection, Q_ARG(bool, false),
-                                  Q_ARG(QString, QString::fromUtf8(mpv.errorString(error))));
+        MpvRelay *relay = m_relay.get();
+        QMetaObject::invokeMethod(relay, [relay, message = QString::fromUtf8(mpv.errorString(error))] {
+            relay->contextMade(false, message);
+        }, Qt::QueuedConnection);
         return false;
     }
     mpv.renderContextSetUpdateCallback(m_context, &MpvRenderer::onUpdate, m_relay.get());
-    QMetaObject::invokeMethod(m_relay.get(), "contextMade", Qt::QueuedConnection, Q_ARG(bool, true), Q_ARG(QString, QString()));
+    MpvRelay *relay = m_relay.get();
+    QMetaObject::invokeMethod(relay, [relay] { relay->contextMade(true, QString()); }, Qt::QueuedConnection);
     return true;
 }
 
 void MpvRenderer::onUpdate(void *relay)
 {
     // On an mpv thread: the relay, alive until the render context is freed, forwards it.
-    QMetaObject::invokeMethod(static_cast<MpvRelay *>(relay), "requestUpdate", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(static_cast<MpvRelay *>(relay), &MpvRelay::requestUpdate, Qt::QueuedConnection);
 }
 
 void MpvRenderer::render()
@@ -95,5 +98,5 @@ void MpvRenderer::render()
     mpv.renderContextRender(m_context, params);
     QQuickOpenGLUtils::resetOpenGLState();
     if (flags & MPV_RENDER_UPDATE_FRAME)
-        QMetaObject::invokeMethod(m_relay.get(), "frameShown", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_relay.get(), &MpvRelay::frameShown, Qt::QueuedConnection);
 }

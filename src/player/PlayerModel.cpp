@@ -235,16 +235,20 @@ void PlayerModel::command(const QStringList &arguments, quint64 reply)
 {
     if (!m_controller)
         return;
-    QMetaObject::invokeMethod(m_controller, "command", Qt::QueuedConnection, Q_ARG(QStringList, arguments),
-                              Q_ARG(quint64, reply));
+    // Runs on the controller's thread; dropped if the controller is gone by then.
+    MpvController *controller = m_controller;
+    QMetaObject::invokeMethod(controller, [controller, arguments, reply] { controller->command(arguments, reply); },
+                              Qt::QueuedConnection);
 }
 
 void PlayerModel::setMpvProperty(const char *name, const QVariant &value)
 {
     if (!m_controller || m_state != State::Playing)
         return;
-    QMetaObject::invokeMethod(m_controller, "setProperty", Qt::QueuedConnection,
-                              Q_ARG(QString, QString::fromLatin1(name)), Q_ARG(QVariant, value));
+    MpvController *controller = m_controller;
+    QMetaObject::invokeMethod(controller, [controller, name = QString::fromLatin1(name), value] {
+        controller->setMpvProperty(name, value);
+    }, Qt::QueuedConnection);
 }
 
 QString PlayerModel::formatTime(double seconds, bool withHours)
