@@ -48,10 +48,16 @@ ApplicationWindow {
         }
     }
 
+    function confirmExit(host) {
+        Dialogs.confirm(host, "خروج از برنامه", "آیا مطمئن هستید که می‌خواهید خارج شوید؟",
+                        [{ "text": "خیر", "value": false }, { "text": "بله", "value": true }], true,
+                        function(value) { if (value === true) Qt.quit() })
+    }
+
     function goBack() {
         const top = stack.currentItem
         if (top && top.refusesPop === true)
-            Dialogs.confirmExit(top)
+            confirmExit(top)
         else if (stack.depth > 1)
             stack.pop()
     }

@@ -2,12 +2,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
-// The program's folders form layers, and every #include must point down or sideways within its
-// own folder, never up or across:
+#include <algorithm>
+
+// The program's folders form layers, and every #include, like every QML type a view uses, must
+// point down or sideways within its own folder, never up or across:
 //   core      state, clock, configuration, results, colour: depends on nothing of ours above it
 //   api       the catalogue protocol: core only
 //   ui        the design system: core only
@@ -81,6 +84,114 @@ QStringList resolve(const QString &srcRoot, const Include &include)
     return matches.values();
 }
 
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// QML text with its comments and string literals blanked out, so that only code is left to read
+// type names from. Line breaks are kept.
+QString qmlCode(const QString &text)
+{
+    QString code = text;
+    qsizetype i = 0;
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && k < code.size(); ++k) {
+            if (code.at(k) != u'\n')
+                code[k] = u' ';
+        }
+    };
+    while (i < code.size()) {
+        const QChar c = code.at(i);
+        if (c == u'/' && i + 1 < code.size() && code.at(i + 1) == u'/') {
+            qsizetype end = code.indexOf(u'\n', i);
+            end = end < 0 ? code.size() : end;
+            blank(i, end);
+            i = end;
+        } else if (c == u'/' && i + 1 < code.size() && code.at(i + 1) == u'*') {
+            qsizetype end = code.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? code.size() : end + 2;
+            blank(i, end);
+            i = end;
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            qsizetype end = i + 1;
+            while (end < code.size() && code.at(end) != c)
+                end += code.at(end) == u'\\' ? 2 : 1;
+            end = std::min(end + 1, code.size());
+            blank(i, end);
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return code;
+}
+
+// Every capitalised name a QML file's code mentions outside a member access: the types it declares objects of, its
+// property types, the singletons and enums it reads. Imports and pragmas name modules, not types.
+QSet<QString> namesUsed(const QString &text)
+{
+    static const QRegularExpression directive(QStringLiteral("^\\s*(import|pragma)\\b[^\n]*"),
+                                              QRegularExpression::MultilineOption);
+    // A name after a dot is a member or an enum value (Screen.SettingsScreen), not a type.
+    static const QRegularExpression name(QStringLiteral("(?<![.\\w])[A-Z][A-Za-z0-9_]*\\b"));
+    QString code = qmlCode(text);
+    code.replace(directive, QString());
+    QSet<QString> names;
+    for (auto it = name.globalMatch(code); it.hasNext();)
+        names.insert(it.next().captured());
+    return names;
+}
+
+// The QML types our sources make, by the name QML knows them by, with the folder each belongs to:
+// a view is named by its file; a C++ type by its class or its QML_NAMED_ELEMENT, and a foreign
+// registration (QML_FOREIGN) belongs where the class it stands for is declared.
+QHash<QString, QString> qmlTypeAreas(const QString &srcRoot)
+{
+    QHash<QString, QString> areas;
+    QDirIterator views(srcRoot, { "*.qml" }, QDir::Files, QDirIterator::Subdirectories);
+    while (views.hasNext()) {
+        const QString path = views.next();
+        areas.insert(QFileInfo(path).completeBaseName(), areaOf(srcRoot, path));
+    }
+    static const QRegularExpression declaration(QStringLiteral("\\b(?:class|struct)\\s+(\\w+)[^;{()]*\\{"));
+    static const QRegularExpression named(QStringLiteral("QML_NAMED_ELEMENT\\((\\w+)\\)"));
+    static const QRegularExpression foreign(QStringLiteral("QML_FOREIGN\\((\\w+)\\)"));
+    struct Registration
+    {
+        QString name;
+        QString area;
+        QString foreignClass;
+    };
+    QHash<QString, QString> classAreas;
+    QList<Registration> registrations;
+    QDirIterator headers(srcRoot, { "*.h" }, QDir::Files, QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        const QString path = headers.next();
+        const QString text = readText(path);
+        QList<QRegularExpressionMatch> classes;
+        for (auto it = declaration.globalMatch(text); it.hasNext();)
+            classes.append(it.next());
+        for (qsizetype k = 0; k < classes.size(); ++k) {
+            const QString className = classes.at(k).captured(1);
+            classAreas.insert(className, areaOf(srcRoot, path));
+            const qsizetype end = k + 1 < classes.size() ? classes.at(k + 1).capturedStart() : text.size();
+            const QString body = text.mid(classes.at(k).capturedStart(), end - classes.at(k).capturedStart());
+            if (!body.contains(QLatin1String("QML_ELEMENT")) && !body.contains(QLatin1String("QML_NAMED_ELEMENT")))
+                continue;
+            const auto alias = named.match(body);
+            registrations.append({ alias.hasMatch() ? alias.captured(1) : className, areaOf(srcRoot, path),
+                                   foreign.match(body).captured(1) });
+        }
+    }
+    for (const Registration &registration : registrations)
+        areas.insert(registration.name, registration.foreignClass.isEmpty()
+                                                ? registration.area
+                                                : classAreas.value(registration.foreignClass, registration.area));
+    return areas;
+}
+
 }
 
 class TestLayers : public QObject
@@ -145,6 +256,60 @@ private slots:
             }
         }
         QVERIFY2(checked > 50, "the sources were not found");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+
+    // The reading of QML itself: names in comments, strings and imports are not uses.
+    void namesUsedInQml_data()
+    {
+        QTest::addColumn<QString>("qml");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("object, property type, singleton")
+            << "Item {\n    property Dialogs d\n    Card { onClicked: SnackBars.show(x) }\n}"
+            << QStringList { "Item", "Dialogs", "Card", "SnackBars" };
+        QTest::newRow("enum value") << "Button { onClicked: Navigator.push(Screen.SettingsScreen) }"
+                                    << QStringList { "Button", "Navigator", "Screen" };
+        QTest::newRow("comments") << "// Dialogs\n/* SnackBars\n Card */ Item { }" << QStringList { "Item" };
+        QTest::newRow("strings") << "Text { text: \"Dialogs\" + 'Card \\' SnackBars' + `Menu` }" << QStringList { "Text" };
+        QTest::newRow("imports and pragmas") << "pragma Singleton\nimport QtQuick.Controls\nimport Zorvane\nQtObject { }"
+                                             << QStringList { "QtObject" };
+    }
+    void namesUsedInQml()
+    {
+        QFETCH(QString, qml);
+        QFETCH(QStringList, names);
+        const QSet<QString> used = namesUsed(qml);
+        QCOMPARE(used, QSet<QString>(names.cbegin(), names.cend()));
+    }
+
+    // The same layers for QML: a view may use the types of its own folder and of the folders its
+    // C++ may include.
+    void everyQmlTypeFollowsTheLayers()
+    {
+        const QString srcRoot = QDir(QStringLiteral(ZORVANE_SOURCE_DIR)).canonicalPath();
+        const QHash<QString, QString> areas = qmlTypeAreas(srcRoot);
+        // Named where they are declared: the design system's views, a C++ model, a foreign singleton.
+        QCOMPARE(areas.value("Dialogs"), QStringLiteral("ui"));
+        QCOMPARE(areas.value("HomePageModel"), QStringLiteral("browse"));
+        QCOMPARE(areas.value("Theme"), QStringLiteral("ui"));
+        QStringList problems;
+        int checked = 0;
+        QDirIterator it(srcRoot, { "*.qml" }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString from = areaOf(srcRoot, path);
+            for (const QString &name : namesUsed(readText(path))) {
+                const auto to = areas.constFind(name);
+                if (to == areas.cend())
+                    continue; // not one of ours
+                ++checked;
+                if (!mayInclude(from, *to))
+                    problems.append(QStringLiteral("%1 uses %2: %3 may not depend on %4")
+                                            .arg(QDir(srcRoot).relativeFilePath(path), name, from, *to));
+            }
+        }
+        QVERIFY2(checked > 100, "the views were not found");
+        problems.sort();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 };

@@ -29,10 +29,4 @@ QtObject {
         dialog.open()
         return dialog
     }
-
-    function confirmExit(host) {
-        return confirm(host, "خروج از برنامه", "آیا مطمئن هستید که می‌خواهید خارج شوید؟",
-                       [{ "text": "خیر", "value": false }, { "text": "بله", "value": true }], true,
-                       function(value) { if (value === true) Qt.quit() })
-    }
 }
