@@ -150,35 +150,20 @@ FocusScope {
             width: content.width - x
             height: parent.height
 
-            Row {
+            TabStrip {
                 id: tabBar
-                anchors.horizontalCenter: parent.horizontalCenter
-                height: 48
-                spacing: 8
-                TitleTab {
-                    objectName: "filesTab"
-                    text: "دانلودها"
-                    selected: screen.selectedTab === 0
-                    onClicked: screen.selectedTab = 0
-                }
-                TitleTab {
-                    objectName: "relatedTab"
-                    text: "مشابه"
-                    selected: screen.selectedTab === 1
-                    onClicked: screen.selectedTab = 1
-                }
-            }
-            Rectangle {
-                anchors.top: tabBar.bottom
+                objectName: "titleTabs"
                 width: parent.width
-                height: 1
-                color: Theme.outlineVariant
+                height: 48
+                fitted: true
+                tabs: ["دانلودها", "مشابه"]
+                currentIndex: screen.selectedTab
+                onChosen: index => screen.selectedTab = index
             }
 
             TitleFiles {
                 id: filesView
                 anchors.top: tabBar.bottom
-                anchors.topMargin: 1
                 anchors.bottom: parent.bottom
                 width: parent.width
                 visible: screen.selectedTab === 0
@@ -188,7 +173,6 @@ FocusScope {
             TitleRelated {
                 id: relatedView
                 anchors.top: tabBar.bottom
-                anchors.topMargin: 1
                 anchors.bottom: parent.bottom
                 width: parent.width
                 visible: screen.selectedTab === 1

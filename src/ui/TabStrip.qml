@@ -1,8 +1,9 @@
 import QtQuick
 import Zorvane
 
-// A row of tabs spread over its whole width, the chosen one underlined. Each tab is on the Tab
-// chain; the arrow keys move to the neighbouring tab and show it, as they do in desktop tab bars.
+// A row of tabs spread over its whole width (or, `fitted`, as wide as their labels and centred),
+// the chosen one underlined. Each tab is on the Tab chain; the arrow keys move to the neighbouring
+// tab and show it, as they do in desktop tab bars.
 Item {
     id: strip
 
@@ -11,6 +12,8 @@ Item {
     // Tab on the last tab: a function that moves the keyboard onwards and answers whether it did;
     // otherwise Tab follows the focus chain.
     property var onwards: null
+    // Tabs as wide as their labels, centred: two short words across a wide pane.
+    property bool fitted: false
 
     signal chosen(int index)
 
@@ -33,7 +36,10 @@ Item {
     }
 
     Row {
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: strip.fitted ? 8 : 0
         Repeater {
             id: repeater
             model: strip.tabs
@@ -44,9 +50,9 @@ Item {
                 readonly property bool selected: strip.currentIndex === index
 
                 objectName: "tab" + index
-                width: strip.width / Math.max(1, strip.tabs.length)
+                width: strip.fitted ? implicitWidth : strip.width / Math.max(1, strip.tabs.length)
                 height: strip.height
-                radius: 0
+                radius: strip.fitted ? 4 : 0
                 text: modelData
                 font: Theme.titleSmall
                 labelColor: selected ? Theme.primary : Theme.onSurfaceVariant
@@ -62,7 +68,7 @@ Item {
                 Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width - 32
+                    width: parent.width - (strip.fitted ? 16 : 32)
                     height: 3
                     radius: 1.5
                     color: Theme.primary
