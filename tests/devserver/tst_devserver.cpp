@@ -25,6 +25,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -500,6 +501,84 @@ private slots:
 
     // Pages are full until the list runs out; the page after the last is empty and still 200;
     // "q" filters case-insensitively; no title comes twice.
+    // The seed file's literal data is what the catalogue answers: its genres and home-page
+    // sections, and each hand-made title member by member, its links made absolute in the
+    // title's media folder on this server.
+    void seedReachesTheAnswers()
+    {
+        QFile file(":/devserver/seed/catalogue.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject seed = QJsonDocument::fromJson(file.readAll()).object();
+        QVERIFY(!seed.isEmpty());
+
+        QCOMPARE(call(port(), "GET", "/genres", catalogueHeaders()).object().value("genres").toArray(),
+                 seed.value("genres").toArray());
+        QStringList sectionTitles, seedSectionTitles;
+        for (const QJsonValue &v : call(port(), "GET", "/homepage-sections", catalogueHeaders()).object().value("sections").toArray())
+            sectionTitles << v.toObject().value("title").toString();
+        for (const QJsonValue &v : seed.value("sections").toArray())
+            seedSectionTitles << v.toObject().value("title").toString();
+        QCOMPARE(sectionTitles, seedSectionTitles);
+
+        const QJsonArray titles = seed.value("titles").toArray();
+        QVERIFY(titles.size() >= 9);
+        for (const QJsonValue &value : titles) {
+            const QJsonObject t = value.toObject();
+            const qint64 id = t.value("id").toInteger();
+            const QString where = QStringLiteral("title %1").arg(id);
+            const QJsonObject d = call(port(), "GET", QStringLiteral("/animes/%1").arg(id), catalogueHeaders()).object();
+            QVERIFY2(!d.isEmpty(), qPrintable(where));
+            QCOMPARE(d.value("title"), t.value("title"));
+            for (const char *member : { "story", "air_status", "post_type", "display_type" }) {
+                const QString key = QString::fromLatin1(member);
+                QVERIFY2(d.value(key) == t.value(key), qPrintable(where + ": " + key));
+            }
+            QCOMPARE(d.value("mal_rating").toDouble(-1), t.value("rating").toDouble(-1));
+            if (t.contains("year")) {
+                const QJsonValue year = d.value("release_year");
+                QCOMPARE(year.isDouble() ? year.toInteger() : year.toString().toLongLong(), t.value("year").toInteger());
+            } else {
+                QVERIFY2(!d.contains("release_year"), qPrintable(where));
+            }
+            QCOMPARE(d.contains("genre"), t.contains("genres"));
+            QStringList genres;
+            for (const QJsonValue &g : d.value("genre").toArray())
+                genres << g.toObject().value("name").toString();
+            QCOMPARE(QJsonArray::fromStringList(genres), t.value("genres").toArray());
+            QCOMPARE(d.contains("related_movie"), t.contains("related"));
+            QCOMPARE(d.value("related_movie").toArray().size(), t.value("related").toArray().size());
+            QCOMPARE(d.contains("poster_url"), t.value("poster").toString() != "none");
+
+            // Literal downloads come back in the same shape, each non-empty link made absolute.
+            const QJsonObject downloads = t.value("downloads").toObject();
+            QCOMPARE(d.contains("download_data"), t.contains("downloads"));
+            if (!t.contains("downloads") || downloads.contains("generate"))
+                continue;
+            const QString folder = m_server->baseUrl() + QStringLiteral("/media/%1/").arg(id);
+            std::function<void(const QJsonValue &, const QJsonValue &, const QString &)> same =
+                [&](const QJsonValue &answered, const QJsonValue &written, const QString &at) {
+                    QVERIFY2(answered.type() == written.type(), qPrintable(where + at));
+                    if (written.isArray()) {
+                        QVERIFY2(answered.toArray().size() == written.toArray().size(), qPrintable(where + at));
+                        for (qsizetype i = 0; i < written.toArray().size(); ++i)
+                            same(answered.toArray().at(i), written.toArray().at(i), at + QStringLiteral("[%1]").arg(i));
+                    } else if (written.isObject()) {
+                        QVERIFY2(answered.toObject().keys() == written.toObject().keys(), qPrintable(where + at));
+                        for (const QString &key : written.toObject().keys()) {
+                            const QJsonValue a = answered.toObject().value(key), w = written.toObject().value(key);
+                            if ((key == "file_url" || key == "download_url") && !w.toString().isEmpty())
+                                QVERIFY2(a.toString() == folder + w.toString(), qPrintable(where + at + "." + key));
+                            else
+                                same(a, w, at + "." + key);
+                        }
+                    } else {
+                        QVERIFY2(answered == written, qPrintable(where + at));
+                    }
+                };
+            same(d.value("download_data"), downloads, QString());
+        }
+    }
+
     void paging_data()
     {
         QTest::addColumn<QString>("path");
