@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -124,24 +124,6 @@ QByteArray sha256(const QString &text)
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
-// PBKDF2-HMAC-SHA256, one 32-byte block.
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
-{
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int k = 0; k < t.size(); ++k)
-            t[k] = char(t[k] ^ u[k]);
-    }
-    return t;
-}
-
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())
@@ -173,6 +155,11 @@ QString listName(ListKind kind)
     return kind == ListKind::Watchlist ? QStringLiteral("watchlist") : QStringLiteral("history");
 }
 
+}
+
+QByteArray DevAccounts::passwordKey(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
 }
 
 DevAccounts::DevAccounts(const QString &dataDir, Log log)
@@ -312,7 +299,7 @@ void DevAccounts::ensureDemoAccount(const QList<ListEntry> &watchlist, const QLi
 void DevAccounts::setPassword(Account &account, const QString &password)
 {
     account.salt = randomBytes(16);
-    account.passwordHash = derive(password, account.salt, PasswordIterations);
+    account.passwordHash = passwordKey(password, account.salt, PasswordIterations);
 }
 
 DevAccounts::Account *DevAccounts::byEmail(const QString &email)
@@ -414,10 +401,10 @@ Reply DevAccounts::login(const QJsonObject &body)
     std::lock_guard lock(m_mutex);
     Account *a = identifier->contains(QLatin1Char('@')) ? byEmail(*identifier) : byUsername(*identifier);
     if (!a) {
-        derive(*password, QByteArray(16, '\0'), PasswordIterations); // same work as a real check
+        passwordKey(*password, QByteArray(16, '\0'), PasswordIterations); // same work as a real check
         return accountError(401, kLoginFailed);
     }
-    if (!sameBytes(derive(*password, a->salt, PasswordIterations), a->passwordHash))
+    if (!sameBytes(passwordKey(*password, a->salt, PasswordIterations), a->passwordHash))
         return accountError(401, kLoginFailed);
     if (!a->verified)
         return accountError(403, kNotVerified);

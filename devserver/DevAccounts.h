@@ -57,6 +57,10 @@ public:
     // Creates the demo account with the given lists unless an account with its e-mail exists.
     void ensureDemoAccount(const QList<ListEntry> &watchlist, const QList<ListEntry> &history);
 
+    // The stored password hash: PBKDF2-HMAC-SHA256 over the password's UTF-8 bytes, one 32-byte
+    // key. Accounts files already on disk hold keys made this way, so it must never change.
+    static QByteArray passwordKey(const QString &password, const QByteArray &salt, int iterations);
+
     static QString demoEmail() { return QStringLiteral("demo@zorvane.local"); }
     static QString demoUsername() { return QStringLiteral("demo"); }
     static QString demoPassword() { return QStringLiteral("zorvane-demo"); }

@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 namespace devserver {
 
 namespace {
@@ -37,22 +39,10 @@ quint64 fnv1a(const QByteArray &bytes)
     return h;
 }
 
-quint32 crc32(const QByteArray &data)
+// A zip member's checksum: the CRC-32 that zlib computes.
+quint32 crc32Of(const QByteArray &data)
 {
-    static quint32 table[256];
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-    });
-    quint32 crc = 0xFFFFFFFFU;
-    for (char ch : data)
-        crc = table[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFU;
+    return quint32(::crc32(::crc32(0L, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
 }
 
 void put16(QByteArray &out, quint16 v)
@@ -71,7 +61,7 @@ void put32(QByteArray &out, quint32 v)
 QByteArray storedZip(const QString &name, const QByteArray &content)
 {
     const QByteArray fileName = name.toUtf8();
-    const quint32 crc = crc32(content);
+    const quint32 crc = crc32Of(content);
     const quint16 time = 0;
     const quint16 date = quint16(((2024 - 1980) << 9) | (1 << 5) | 1);
     const quint16 utf8Names = 0x0800;

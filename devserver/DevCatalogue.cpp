@@ -1,9 +1,12 @@
 #include "DevCatalogue.h"
 
+#include <QFile>
 #include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace devserver {
 
@@ -25,68 +28,78 @@ struct Rng
     int range(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
     double unit() { return double(next() >> 11) / double(1ULL << 53); }
     bool chance(double p) { return unit() < p; }
+    // An empty list (a seed file edited down too far) gives an empty value instead of a crash.
     template<typename T>
-    const T &pick(const QList<T> &list) { return list.at(range(0, int(list.size()) - 1)); }
+    T pick(const QList<T> &list) { return list.isEmpty() ? T() : list.at(range(0, int(list.size()) - 1)); }
 };
 
-const QStringList kGenres = {
-    QStringLiteral("Action"),        QStringLiteral("Adventure"), QStringLiteral("Comedy"),
-    QStringLiteral("Drama"),         QStringLiteral("Fantasy"),   QStringLiteral("Romance"),
-    QStringLiteral("Sci-Fi"),        QStringLiteral("Slice of Life"), QStringLiteral("Mystery"),
-    QStringLiteral("Horror"),        QStringLiteral("Sports"),    QStringLiteral("Supernatural"),
-    QStringLiteral("Martial Arts"),  QStringLiteral("Mecha"),     QStringLiteral("Psychological"),
-    QStringLiteral("تاریخی"),
+QStringList strings(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &v : value.toArray()) {
+        if (v.isString())
+            list << v.toString();
+    }
+    return list;
+}
+
+std::optional<QString> optionalText(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+// The literal part of the sample catalogue: genres, home-page sections, the hand-made titles and
+// the words the generated ones are made of, from seed/catalogue.json (compiled in as a resource).
+// Read once, leniently: a member that is missing or of another type reads as empty, so an
+// edited file gives a smaller catalogue rather than a server that will not start.
+struct Seed
+{
+    QStringList genres;
+    QList<DevCatalogue::Section> sections;
+    QStringList seasonOrdinals;
+    QStringList airStatuses;
+    QStringList coreGenres;
+    QStringList stories;
+    QStringList latinAdjectives, latinNouns, latinSuffixes;
+    QStringList persianPrefixes, persianNouns, persianAdjectives;
+    QJsonArray titles;
 };
 
-const QStringList kLatinAdjectives = {
-    QStringLiteral("Crimson"), QStringLiteral("Silent"),  QStringLiteral("Eternal"),   QStringLiteral("Hidden"),
-    QStringLiteral("Broken"),  QStringLiteral("Golden"),  QStringLiteral("Midnight"),  QStringLiteral("Frozen"),
-    QStringLiteral("Wandering"), QStringLiteral("Last"),  QStringLiteral("Iron"),      QStringLiteral("Scarlet"),
-    QStringLiteral("Azure"),   QStringLiteral("Forgotten"), QStringLiteral("Burning"), QStringLiteral("Hollow"),
-    QStringLiteral("Starlit"), QStringLiteral("Velvet"),  QStringLiteral("Shattered"), QStringLiteral("Distant"),
-};
-const QStringList kLatinNouns = {
-    QStringLiteral("Horizon"), QStringLiteral("Blade"),   QStringLiteral("Garden"),   QStringLiteral("Tide"),
-    QStringLiteral("Lantern"), QStringLiteral("Kingdom"), QStringLiteral("Echo"),     QStringLiteral("Sky"),
-    QStringLiteral("Covenant"), QStringLiteral("Requiem"), QStringLiteral("Voyage"),  QStringLiteral("Citadel"),
-    QStringLiteral("Petal"),   QStringLiteral("Storm"),   QStringLiteral("Circuit"),  QStringLiteral("Compass"),
-    QStringLiteral("Harbor"),  QStringLiteral("Oracle"),  QStringLiteral("Summit"),   QStringLiteral("Melody"),
-};
-const QStringList kLatinSuffixes = {
-    QString(), QString(), QString(), QStringLiteral(" Chronicles"), QStringLiteral(" Zero"),
-    QStringLiteral(": Rebirth"), QStringLiteral(" II"),
-};
-const QStringList kPersianNouns = {
-    QStringLiteral("شمشیر"), QStringLiteral("آسمان"), QStringLiteral("باغ"),    QStringLiteral("فانوس"),
-    QStringLiteral("پادشاهی"), QStringLiteral("پژواک"), QStringLiteral("طوفان"), QStringLiteral("قلعه"),
-    QStringLiteral("گلبرگ"), QStringLiteral("بندر"),  QStringLiteral("سفر"),    QStringLiteral("ستاره"),
-    QStringLiteral("رؤیای"), QStringLiteral("سایه"),  QStringLiteral("کوهستان"), QStringLiteral("دریای"),
-};
-const QStringList kPersianAdjectives = {
-    QStringLiteral("خاموش"), QStringLiteral("جاودان"), QStringLiteral("پنهان"),   QStringLiteral("طلایی"),
-    QStringLiteral("نیمه‌شب"), QStringLiteral("یخ‌زده"), QStringLiteral("سرگردان"), QStringLiteral("آهنین"),
-    QStringLiteral("سرخ"),   QStringLiteral("فراموش‌شده"), QStringLiteral("سوزان"), QStringLiteral("دوردست"),
-    QStringLiteral("آبی"),   QStringLiteral("شکسته"),
-};
-const QStringList kPersianPrefixes = {
-    QString(), QString(), QString(), QStringLiteral("افسانه "), QStringLiteral("نغمه "), QStringLiteral("راز "),
-};
-
-const QStringList kStorySentences = {
-    QStringLiteral("در سرزمینی دور، گروهی از دوستان برای یافتن رازی کهن به سفری خطرناک می‌روند."),
-    QStringLiteral("قهرمان داستان که گذشته‌اش را به یاد نمی‌آورد، کم‌کم می‌فهمد که سرنوشت جهان به او گره خورده است."),
-    QStringLiteral("رقابتی سخت میان دو خاندان قدیمی، شهر را به آستانه جنگ کشانده است."),
-    QStringLiteral("دختری جوان با کشف توانایی پنهانش، ناچار می‌شود میان خانواده و آرزوهایش یکی را برگزیند."),
-    QStringLiteral("در مدرسه‌ای معمولی، اتفاقی عجیب زندگی چند دانش‌آموز را برای همیشه دگرگون می‌کند."),
-    QStringLiteral("ربات‌های غول‌پیکر تنها امید مردم در برابر تهاجمی ناشناخته‌اند."),
-    QStringLiteral("سایه‌ای مرموز هر شب یکی از ساکنان دهکده را با خود می‌برد."),
-    QStringLiteral("تیمی کوچک با تمرین بی‌وقفه رؤیای قهرمانی را دنبال می‌کند."),
-    QStringLiteral("آشپزی جوان در کوچه‌ای آرام، با هر غذا گره‌ای از زندگی مشتریانش باز می‌کند."),
-};
-
-const QStringList kAirStatuses = {
-    QStringLiteral("در حال پخش"), QStringLiteral("پایان یافته"), QStringLiteral("به‌زودی"),
-};
+const Seed &seed()
+{
+    static const Seed loaded = [] {
+        Seed s;
+        QFile file(QStringLiteral(":/devserver/seed/catalogue.json"));
+        QJsonParseError error {};
+        const QJsonDocument document =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
+        if (!document.isObject())
+            qWarning("zorvane-devserver: the catalogue seed could not be read (%s); serving a catalogue without it",
+                     qPrintable(file.isOpen() ? error.errorString() : file.errorString()));
+        const QJsonObject root = document.object();
+        s.genres = strings(root.value(QStringLiteral("genres")));
+        for (const QJsonValue &v : root.value(QStringLiteral("sections")).toArray()) {
+            const QJsonObject o = v.toObject();
+            s.sections << DevCatalogue::Section { o.value(QStringLiteral("title")).toString(),
+                                                  o.value(QStringLiteral("path")).toString() };
+        }
+        s.seasonOrdinals = strings(root.value(QStringLiteral("season_ordinals")));
+        s.airStatuses = strings(root.value(QStringLiteral("air_statuses")));
+        s.coreGenres = strings(root.value(QStringLiteral("core_genres")));
+        s.stories = strings(root.value(QStringLiteral("story_sentences")));
+        const QJsonObject words = root.value(QStringLiteral("words")).toObject();
+        s.latinAdjectives = strings(words.value(QStringLiteral("latin_adjectives")));
+        s.latinNouns = strings(words.value(QStringLiteral("latin_nouns")));
+        s.latinSuffixes = strings(words.value(QStringLiteral("latin_suffixes")));
+        s.persianPrefixes = strings(words.value(QStringLiteral("persian_prefixes")));
+        s.persianNouns = strings(words.value(QStringLiteral("persian_nouns")));
+        s.persianAdjectives = strings(words.value(QStringLiteral("persian_adjectives")));
+        s.titles = root.value(QStringLiteral("titles")).toArray();
+        return s;
+    }();
+    return loaded;
+}
 
 QString persianDigits(qint64 n)
 {
@@ -100,10 +113,7 @@ QString persianDigits(qint64 n)
 
 QString seasonName(int season)
 {
-    static const QStringList ordinals = {
-        QStringLiteral("اول"), QStringLiteral("دوم"), QStringLiteral("سوم"), QStringLiteral("چهارم"),
-    };
-    return QStringLiteral("فصل ") + ordinals.value(season - 1, persianDigits(season));
+    return QStringLiteral("فصل ") + seed().seasonOrdinals.value(season - 1, persianDigits(season));
 }
 
 QJsonObject linkObject(const QString &label, const QString &url)
@@ -123,7 +133,7 @@ QJsonObject group(const QString &title, const QJsonObject &links)
 
 DevCatalogue::DevCatalogue(const QString &baseUrl)
     : m_base(baseUrl)
-    , m_genres(kGenres)
+    , m_genres(seed().genres)
 {
     generate();
 }
@@ -135,13 +145,7 @@ QString DevCatalogue::slugOf(const QString &genreName)
 
 QList<DevCatalogue::Section> DevCatalogue::sectionList()
 {
-    return {
-        { QStringLiteral("جدیدترین انیمه‌ها"), QStringLiteral("/archive/latest") },
-        { QStringLiteral("برترین انیمه‌ها"), QStringLiteral("/archive/top-rated") },
-        { QStringLiteral("انیمه‌های اکشن"), QStringLiteral("/genre/action") },
-        { QStringLiteral("انیمه‌های کمدی"), QStringLiteral("/genre/comedy") },
-        { QStringLiteral("انیمه‌های فانتزی"), QStringLiteral("/genre/fantasy") },
-    };
+    return seed().sections;
 }
 
 const CatalogueTitle *DevCatalogue::find(qint64 id) const
@@ -155,16 +159,17 @@ const CatalogueTitle *DevCatalogue::find(qint64 id) const
 
 void DevCatalogue::generate()
 {
+    const Seed &words = seed();
     Rng rng { 0x5A0C0DE5ULL };
     const QString media = m_base + QStringLiteral("/media/");
     auto posterUrl = [this](qint64 id) { return m_base + QStringLiteral("/posters/%1.png").arg(id); };
     auto thumbUrl = [this](qint64 id) { return m_base + QStringLiteral("/posters/%1-thumb.png").arg(id); };
 
     auto story = [&](const QString &title) {
-        QString text = QStringLiteral("«%1» ").arg(title) + rng.pick(kStorySentences);
+        QString text = QStringLiteral("«%1» ").arg(title) + rng.pick(words.stories);
         const int more = rng.range(1, 2);
         for (int i = 0; i < more; ++i)
-            text += QLatin1Char(' ') + rng.pick(kStorySentences);
+            text += QLatin1Char(' ') + rng.pick(words.stories);
         return text;
     };
 
@@ -222,8 +227,8 @@ void DevCatalogue::generate()
                                                   QJsonObject { { QStringLiteral("download_links"), links } }) } } };
     };
 
-    // Hand-made titles first: together they carry every optional member present, absent, empty
-    // and of each allowed type, so the client's edge cases can be shown on purpose.
+    // The seed's hand-made titles first: together they carry every optional member present,
+    // absent, empty and of each allowed type, so the client's edge cases can be shown on purpose.
     struct Draft
     {
         qint64 id;
@@ -252,197 +257,108 @@ void DevCatalogue::generate()
         return r;
     };
 
-    {
-        Draft d;
-        d.id = 1001;
-        d.title = QStringLiteral("Crimson Horizon");
-        d.genres = { QStringLiteral("Action"), QStringLiteral("Fantasy"), QStringLiteral("Slice of Life"),
-                     QStringLiteral("Adventure") };
-        d.rating = 8.7;
-        d.year = 2024;
-        d.airStatus = QStringLiteral("در حال پخش");
-        d.story = QStringLiteral("«Crimson Horizon» داستان کاوه، نقشه‌کشی جوان است که در افق سرخِ آسمان شهری "
-                                 "ناشناخته می‌بیند و برای رسیدن به آن از دریا، کوهستان و بیابان می‌گذرد.");
-        d.postType = QStringLiteral("series");
-        d.displayType = QStringLiteral("سریال");
-        QJsonArray rel {
-            related(1003, QStringLiteral("Silent Lantern"), false, false),
-            related(1005, QStringLiteral("باغ نیمه‌شب"), true, false),
-            // Neither "id" nor "videos_id": the client looks this one up by its title.
-            QJsonObject { { QStringLiteral("title"), QStringLiteral("شب‌های توکیو") },
-                          { QStringLiteral("poster_url"), posterUrl(1002) } },
-            related(1008, QStringLiteral("مأموریت Nova"), false, true),
-        };
-        d.related = rel;
-        QJsonObject dl = seriesData(1001);
-        QJsonArray groups = dl.value(QStringLiteral("seasons_meta")).toArray();
-        if (groups.last().toObject().value(QStringLiteral("title")).toString() != QStringLiteral("زیرنویس‌ها")) {
-            groups.append(group(QStringLiteral("زیرنویس‌ها"),
-                                QJsonObject { { QStringLiteral("download_links"),
-                                                QJsonArray { linkObject(QStringLiteral("زیرنویس"),
-                                                                        media + QStringLiteral("1001/subs/1001-fa.srt")) } } }));
+    // A download link in the seed names a file in the title's media folder; the server's address
+    // is added here. An empty link stays empty and a full URL stays as it is.
+    auto mediaUrls = [&](auto &&self, const QJsonValue &value, qint64 id) -> QJsonValue {
+        if (value.isArray()) {
+            QJsonArray list;
+            for (const QJsonValue &v : value.toArray())
+                list.append(self(self, v, id));
+            return list;
         }
-        dl.insert(QStringLiteral("seasons_meta"), groups);
-        d.downloads = dl;
-        drafts << d;
-    }
-    {
+        if (!value.isObject())
+            return value;
+        QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString name = it.value().toString();
+            if ((it.key() == QLatin1String("file_url") || it.key() == QLatin1String("download_url")) && it.value().isString()) {
+                if (!name.isEmpty() && !name.contains(QLatin1String("://")))
+                    it.value() = media + QString::number(id) + QLatin1Char('/') + name;
+            } else {
+                it.value() = self(self, it.value(), id);
+            }
+        }
+        return o;
+    };
+
+    // A related entry in the seed: "id" or "videos_id" (or neither, so the client looks it up by
+    // its title) and "picture": "poster" (the default), "thumbnail" or "none", of the title
+    // itself or of "picture_of".
+    auto seedRelated = [&](const QJsonObject &e) {
+        QJsonObject r;
+        if (e.value(QStringLiteral("title")).isString())
+            r.insert(QStringLiteral("title"), e.value(QStringLiteral("title")));
+        qint64 id = 0;
+        for (const QString &key : { QStringLiteral("id"), QStringLiteral("videos_id") }) {
+            if (e.value(key).isDouble()) {
+                id = e.value(key).toInteger();
+                r.insert(key, id);
+            }
+        }
+        const qint64 pictureOf = e.value(QStringLiteral("picture_of")).toInteger(id);
+        const QString picture = e.value(QStringLiteral("picture")).toString(QStringLiteral("poster"));
+        if (pictureOf > 0 && picture == QLatin1String("poster"))
+            r.insert(QStringLiteral("poster_url"), posterUrl(pictureOf));
+        else if (pictureOf > 0 && picture == QLatin1String("thumbnail"))
+            r.insert(QStringLiteral("thumbnail_url"), thumbUrl(pictureOf));
+        return r;
+    };
+
+    // Downloads in the seed: {"generate": "series" | "movie"} draws them like a generated title's
+    // (a series may name "subtitles_if_missing", added when the draw gave no subtitle group);
+    // anything else is the "download_data" member as it is answered, with links made absolute.
+    const QString subtitleGroup = QStringLiteral("زیرنویس‌ها");
+    auto seedDownloads = [&](const QJsonObject &o, qint64 id) {
+        const QString generate = o.value(QStringLiteral("generate")).toString();
+        if (generate == QLatin1String("movie"))
+            return movieData(id);
+        if (generate != QLatin1String("series"))
+            return mediaUrls(mediaUrls, o, id).toObject();
+        QJsonObject dl = seriesData(id);
+        const QJsonArray extra = o.value(QStringLiteral("subtitles_if_missing")).toArray();
+        QJsonArray groups = dl.value(QStringLiteral("seasons_meta")).toArray();
+        if (!extra.isEmpty() && groups.last().toObject().value(QStringLiteral("title")).toString() != subtitleGroup) {
+            groups.append(group(subtitleGroup,
+                                QJsonObject { { QStringLiteral("download_links"), mediaUrls(mediaUrls, extra, id) } }));
+            dl.insert(QStringLiteral("seasons_meta"), groups);
+        }
+        return dl;
+    };
+
+    for (const QJsonValue &value : words.titles) {
+        const QJsonObject o = value.toObject();
         Draft d;
-        d.id = 1002;
-        d.title = QStringLiteral("شب‌های توکیو");
-        d.genres = { QStringLiteral("Drama"), QStringLiteral("Romance"), QStringLiteral("Mystery") };
-        d.rating = 7.9;
-        d.year = 2021;
-        d.airStatus = QStringLiteral("پایان یافته");
-        d.story = QStringLiteral("در شب‌های بارانی توکیو، نوازنده‌ای تنها و کارآگاهی خسته رد یک نامه گمشده را "
-                                 "می‌گیرند؛ نامه‌ای که هر دو را به گذشته‌ای مشترک می‌برد.");
-        d.postType = QStringLiteral("movie");
-        d.displayType = QStringLiteral("فیلم سینمایی");
-        d.related = QJsonArray { related(1001, QStringLiteral("Crimson Horizon"), false, false),
-                                 related(1006, QStringLiteral("Echo of the Tide"), false, false) };
-        const QString m = media + QStringLiteral("1002/");
-        QJsonArray files {
-            linkObject(QStringLiteral("کیفیت 1080p (MKV)"), m + QStringLiteral("night-tokyo-1080p.mkv")),
-            linkObject(QStringLiteral("کیفیت 720p (MP4)"), m + QStringLiteral("night-tokyo-720p.mp4")),
-            linkObject(QStringLiteral("پسوند با حروف بزرگ"), m + QStringLiteral("NIGHT-TOKYO.MP4")),
-            linkObject(QStringLiteral("نشانی با پارامتر"), m + QStringLiteral("night-tokyo.mp4?v=1")),
-            linkObject(QStringLiteral("قسمت ویژه"), m + QStringLiteral("Episode%2001.mkv")),
-            QJsonObject { { QStringLiteral("download_url"), m + QStringLiteral("extra-without-label.mp4") } },
-            QJsonObject { { QStringLiteral("label"), QStringLiteral("بدون نشانی") } },
-            linkObject(QStringLiteral("نشانی خالی"), QString()),
-        };
-        QJsonArray subs {
-            linkObject(QStringLiteral("زیرنویس"), m + QStringLiteral("night-tokyo-fa.srt")),
-            linkObject(QStringLiteral("زیرنویس فارسی (SRT)"), m + QStringLiteral("night-tokyo-fa.srt")),
-            linkObject(QStringLiteral("زیرنویس فارسی (فشرده)"), m + QStringLiteral("NIGHT-TOKYO-FA.ZIP")),
-            linkObject(QStringLiteral("زیرنویس چسبیده (MKV)"), m + QStringLiteral("night-tokyo-hardsub.mkv")),
-        };
-        d.downloads = QJsonObject { { QStringLiteral("seasons_meta"),
-                                      QJsonArray { group(QStringLiteral("نسخه سینمایی"),
-                                                         QJsonObject { { QStringLiteral("download_links"), files } }),
-                                                   group(QStringLiteral("زیرنویس‌ها"),
-                                                         QJsonObject { { QStringLiteral("download_links"), subs } }) } } };
-        drafts << d;
-    }
-    {
-        // Only the three members every list needs.
-        Draft d;
-        d.id = 1003;
-        d.title = QStringLiteral("Silent Lantern");
-        drafts << d;
-    }
-    {
-        Draft d;
-        d.id = 1004;
-        d.title = QStringLiteral("Iron Garden");
-        d.genresEmptyArray = true;
-        d.rating = 8;
-        d.ratingInteger = true;
-        d.year = 2019;
-        d.yearAsNumberInDetail = true;
-        d.airStatus = QString(); // present but empty: no air-status line
-        d.story = QStringLiteral("باغبانی آهنین در شهری متروک از آخرین گل‌های جهان نگهداری می‌کند.");
-        d.postType = QStringLiteral("series");
-        d.displayType = QStringLiteral("OVA");
-        d.related = QJsonArray {};
-        d.downloads = QJsonObject { { QStringLiteral("seasons_meta"), QJsonArray {} } };
-        drafts << d;
-    }
-    {
-        Draft d;
-        d.id = 1005;
-        d.title = QStringLiteral("باغ نیمه‌شب");
-        d.genres = { QStringLiteral("Fantasy"), QStringLiteral("Supernatural") };
-        d.rating = 6.4;
-        d.year = 2016;
-        d.poster = Draft::Poster::None;
-        d.postType = QStringLiteral("movie");
-        d.displayType = QStringLiteral("فیلم سینمایی");
-        d.downloads = movieData(1005);
-        drafts << d;
-    }
-    {
-        Draft d;
-        d.id = 1006;
-        d.title = QStringLiteral("Echo of the Tide");
-        d.genres = { QStringLiteral("Comedy"), QStringLiteral("Sports") };
-        d.rating = 7.2;
-        d.year = 2023;
-        d.airStatus = QStringLiteral("در حال پخش");
-        d.poster = Draft::Poster::Broken;
-        d.story = QStringLiteral("تیم شنای یک دبیرستان کوچک ساحلی برای ماندن در مسابقات کشوری هر کاری می‌کند.");
-        d.postType = QStringLiteral("series");
-        d.displayType = QStringLiteral("سریال");
-        d.downloads = seriesData(1006);
-        drafts << d;
-    }
-    {
-        Draft d;
-        d.id = 1007;
-        d.title = QStringLiteral("ستاره دوردست");
-        d.genres = { QStringLiteral("Sci-Fi"), QStringLiteral("Mecha"), QStringLiteral("Action") };
-        d.rating = 8.1;
-        d.year = 2022;
-        d.airStatus = QStringLiteral("به‌زودی");
-        d.story = QStringLiteral("خلبانی جوان در ایستگاهی فضایی، پیامی از ستاره‌ای دوردست دریافت می‌کند.");
-        d.postType = QStringLiteral("series");
-        d.displayType = QStringLiteral("سریال");
-        const QString m = media + QStringLiteral("1007/");
-        d.downloads = QJsonObject {
-            { QStringLiteral("seasons_meta"),
-              QJsonArray {
-                  // No "title"; a season without "seasons_name", an episode without "episodes_name",
-                  // and "download_links" beside a non-empty "season" (only the seasons count).
-                  QJsonObject { { QStringLiteral("links"),
-                                  QJsonObject {
-                                      { QStringLiteral("season"),
-                                        QJsonArray { QJsonObject {
-                                            { QStringLiteral("episodes"),
-                                              QJsonArray {
-                                                  QJsonObject { { QStringLiteral("file_url"), m + QStringLiteral("S01E01.mp4") } },
-                                                  QJsonObject { { QStringLiteral("episodes_name"), QStringLiteral("قسمت ۲") },
-                                                                { QStringLiteral("file_url"), m + QStringLiteral("S01E02.mkv") } },
-                                              } } } } },
-                                      { QStringLiteral("download_links"),
-                                        QJsonArray { linkObject(QStringLiteral("این پیوند نباید دیده شود"),
-                                                                m + QStringLiteral("hidden.mp4")) } },
-                                  } } },
-                  group(QStringLiteral("گروه بدون فایل"), QJsonObject {}),
-                  group(QStringLiteral("فصل بدون قسمت"),
-                        QJsonObject { { QStringLiteral("season"),
-                                        QJsonArray { QJsonObject { { QStringLiteral("seasons_name"), seasonName(1) } } } } }),
-              } },
-        };
-        drafts << d;
-    }
-    {
-        Draft d;
-        d.id = 1008;
-        d.title = QStringLiteral("مأموریت Nova");
-        d.genres = { QStringLiteral("Sci-Fi"), QStringLiteral("Action"), QStringLiteral("تاریخی") };
-        d.rating = 7.5;
-        d.year = 2020;
-        d.airStatus = QStringLiteral("پایان یافته");
-        d.story = QStringLiteral("گروهی از دانشمندان با سفینه‌ای آزمایشی به گذشته سفر می‌کنند.");
-        d.postType = QStringLiteral("movie");
-        d.displayType = QStringLiteral("فیلم سینمایی");
-        // A related entry with no picture at all.
-        d.related = QJsonArray { QJsonObject { { QStringLiteral("id"), 1007 },
-                                               { QStringLiteral("title"), QStringLiteral("ستاره دوردست") } } };
-        d.downloads = movieData(1008);
-        drafts << d;
-    }
-    {
-        Draft d;
-        d.id = 1009;
-        d.title = QStringLiteral("2049");
-        d.genres = { QStringLiteral("Sci-Fi"), QStringLiteral("Psychological") };
-        d.rating = 6.9;
-        d.year = 2018;
-        d.story = QStringLiteral("شهری که در آن هیچ‌کس خواب نمی‌بیند، جز یک نفر.");
-        d.postType = QStringLiteral("movie");
-        d.displayType = QStringLiteral("فیلم سینمایی");
-        d.downloads = movieData(1009);
+        d.id = o.value(QStringLiteral("id")).toInteger();
+        if (d.id <= 0)
+            continue;
+        d.title = o.value(QStringLiteral("title")).toString();
+        const QJsonValue genres = o.value(QStringLiteral("genres"));
+        d.genres = strings(genres);
+        d.genresEmptyArray = genres.isArray() && d.genres.isEmpty();
+        if (o.value(QStringLiteral("rating")).isDouble()) {
+            d.rating = o.value(QStringLiteral("rating")).toDouble();
+            d.ratingInteger = std::floor(*d.rating) == *d.rating;
+        }
+        if (o.value(QStringLiteral("year")).isDouble())
+            d.year = o.value(QStringLiteral("year")).toInt();
+        d.yearAsNumberInDetail = o.value(QStringLiteral("year_as_number_in_detail")).toBool();
+        d.airStatus = optionalText(o, QStringLiteral("air_status"));
+        d.story = optionalText(o, QStringLiteral("story"));
+        const QString poster = o.value(QStringLiteral("poster")).toString();
+        if (poster == QLatin1String("none"))
+            d.poster = Draft::Poster::None;
+        else if (poster == QLatin1String("broken"))
+            d.poster = Draft::Poster::Broken;
+        d.postType = optionalText(o, QStringLiteral("post_type"));
+        d.displayType = optionalText(o, QStringLiteral("display_type"));
+        if (o.value(QStringLiteral("related")).isArray()) {
+            QJsonArray list;
+            for (const QJsonValue &e : o.value(QStringLiteral("related")).toArray())
+                list.append(seedRelated(e.toObject()));
+            d.related = list;
+        }
+        if (o.value(QStringLiteral("downloads")).isObject())
+            d.downloads = seedDownloads(o.value(QStringLiteral("downloads")).toObject(), d.id);
         drafts << d;
     }
 
@@ -452,18 +368,22 @@ void DevCatalogue::generate()
 
     // The rest is drawn from word lists: Latin and Persian names, each optional member present
     // most of the time and absent now and then.
-    const QStringList core = { QStringLiteral("Action"), QStringLiteral("Comedy"), QStringLiteral("Fantasy") };
+    const QStringList &core = words.coreGenres;
     const int generated = 151;
     for (int i = 0; i < generated; ++i) {
         Draft d;
         d.id = 1010 + i;
+        // Word lists cut down too far can run out of new names; the title is left out then.
+        int tries = 0;
         do {
             if (rng.chance(0.6)) {
-                d.title = rng.pick(kLatinAdjectives) + QLatin1Char(' ') + rng.pick(kLatinNouns) + rng.pick(kLatinSuffixes);
+                d.title = rng.pick(words.latinAdjectives) + QLatin1Char(' ') + rng.pick(words.latinNouns) + rng.pick(words.latinSuffixes);
             } else {
-                d.title = rng.pick(kPersianPrefixes) + rng.pick(kPersianNouns) + QLatin1Char(' ') + rng.pick(kPersianAdjectives);
+                d.title = rng.pick(words.persianPrefixes) + rng.pick(words.persianNouns) + QLatin1Char(' ') + rng.pick(words.persianAdjectives);
             }
-        } while (usedTitles.contains(d.title.toLower()));
+        } while (usedTitles.contains(d.title.toLower()) && ++tries < 1000);
+        if (usedTitles.contains(d.title.toLower()))
+            continue;
         usedTitles.insert(d.title.toLower());
 
         const double g = rng.unit();
@@ -476,7 +396,7 @@ void DevCatalogue::generate()
                 d.genres << rng.pick(core);
             const int extra = rng.range(d.genres.isEmpty() ? 1 : 0, 3);
             for (int k = 0; k < extra; ++k) {
-                const QString genre = rng.pick(kGenres);
+                const QString genre = rng.pick(m_genres);
                 if (!d.genres.contains(genre))
                     d.genres << genre;
             }
@@ -493,7 +413,7 @@ void DevCatalogue::generate()
             d.year = rng.range(1998, 2025);
         const double a = rng.unit();
         if (a < 0.65)
-            d.airStatus = rng.pick(kAirStatuses);
+            d.airStatus = rng.pick(words.airStatuses);
         else if (a < 0.7)
             d.airStatus = QString();
         if (rng.chance(0.85))
@@ -659,6 +579,7 @@ QJsonArray DevCatalogue::slider() const
 {
     // The two hand-made showcase titles, then the best-rated generated titles with pictures.
     QList<const CatalogueTitle *> picks { find(1001), find(1002) };
+    picks.removeAll(nullptr); // a seed without them
     QList<const CatalogueTitle *> rated;
     for (const CatalogueTitle &t : m_titles) {
         if (t.id >= 1010 && t.rating && t.hasPoster)

@@ -24,7 +24,8 @@ struct CatalogueTitle
     bool hasPoster = true;
 };
 
-// The generated sample catalogue. Generation is seeded, so every run (and every test) sees the
+// The generated sample catalogue: the hand-made titles and word lists of seed/catalogue.json, and
+// titles drawn from those words. Generation is seeded, so every run (and every test) sees the
 // same titles, genres and files; only the base URL inside the links differs. Read-only once
 // built, so request threads share it without locking.
 class DevCatalogue

@@ -1,6 +1,7 @@
 // The local demo catalogue, run in-process and spoken to over real HTTP: what each endpoint
 // answers, paging, byte ranges, the account round trip and persistence across restarts.
 
+#include "DevAccounts.h"
 #include "DevServer.h"
 
 #include <QCryptographicHash>
@@ -18,10 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QtEndian>
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -497,6 +501,84 @@ private slots:
 
     // Pages are full until the list runs out; the page after the last is empty and still 200;
     // "q" filters case-insensitively; no title comes twice.
+    // The seed file's literal data is what the catalogue answers: its genres and home-page
+    // sections, and each hand-made title member by member, its links made absolute in the
+    // title's media folder on this server.
+    void seedReachesTheAnswers()
+    {
+        QFile file(":/devserver/seed/catalogue.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject seed = QJsonDocument::fromJson(file.readAll()).object();
+        QVERIFY(!seed.isEmpty());
+
+        QCOMPARE(call(port(), "GET", "/genres", catalogueHeaders()).object().value("genres").toArray(),
+                 seed.value("genres").toArray());
+        QStringList sectionTitles, seedSectionTitles;
+        for (const QJsonValue &v : call(port(), "GET", "/homepage-sections", catalogueHeaders()).object().value("sections").toArray())
+            sectionTitles << v.toObject().value("title").toString();
+        for (const QJsonValue &v : seed.value("sections").toArray())
+            seedSectionTitles << v.toObject().value("title").toString();
+        QCOMPARE(sectionTitles, seedSectionTitles);
+
+        const QJsonArray titles = seed.value("titles").toArray();
+        QVERIFY(titles.size() >= 9);
+        for (const QJsonValue &value : titles) {
+            const QJsonObject t = value.toObject();
+            const qint64 id = t.value("id").toInteger();
+            const QString where = QStringLiteral("title %1").arg(id);
+            const QJsonObject d = call(port(), "GET", QStringLiteral("/animes/%1").arg(id), catalogueHeaders()).object();
+            QVERIFY2(!d.isEmpty(), qPrintable(where));
+            QCOMPARE(d.value("title"), t.value("title"));
+            for (const char *member : { "story", "air_status", "post_type", "display_type" }) {
+                const QString key = QString::fromLatin1(member);
+                QVERIFY2(d.value(key) == t.value(key), qPrintable(where + ": " + key));
+            }
+            QCOMPARE(d.value("mal_rating").toDouble(-1), t.value("rating").toDouble(-1));
+            if (t.contains("year")) {
+                const QJsonValue year = d.value("release_year");
+                QCOMPARE(year.isDouble() ? year.toInteger() : year.toString().toLongLong(), t.value("year").toInteger());
+            } else {
+                QVERIFY2(!d.contains("release_year"), qPrintable(where));
+            }
+            QCOMPARE(d.contains("genre"), t.contains("genres"));
+            QStringList genres;
+            for (const QJsonValue &g : d.value("genre").toArray())
+                genres << g.toObject().value("name").toString();
+            QCOMPARE(QJsonArray::fromStringList(genres), t.value("genres").toArray());
+            QCOMPARE(d.contains("related_movie"), t.contains("related"));
+            QCOMPARE(d.value("related_movie").toArray().size(), t.value("related").toArray().size());
+            QCOMPARE(d.contains("poster_url"), t.value("poster").toString() != "none");
+
+            // Literal downloads come back in the same shape, each non-empty link made absolute.
+            const QJsonObject downloads = t.value("downloads").toObject();
+            QCOMPARE(d.contains("download_data"), t.contains("downloads"));
+            if (!t.contains("downloads") || downloads.contains("generate"))
+                continue;
+            const QString folder = m_server->baseUrl() + QStringLiteral("/media/%1/").arg(id);
+            std::function<void(const QJsonValue &, const QJsonValue &, const QString &)> same =
+                [&](const QJsonValue &answered, const QJsonValue &written, const QString &at) {
+                    QVERIFY2(answered.type() == written.type(), qPrintable(where + at));
+                    if (written.isArray()) {
+                        QVERIFY2(answered.toArray().size() == written.toArray().size(), qPrintable(where + at));
+                        for (qsizetype i = 0; i < written.toArray().size(); ++i)
+                            same(answered.toArray().at(i), written.toArray().at(i), at + QStringLiteral("[%1]").arg(i));
+                    } else if (written.isObject()) {
+                        QVERIFY2(answered.toObject().keys() == written.toObject().keys(), qPrintable(where + at));
+                        for (const QString &key : written.toObject().keys()) {
+                            const QJsonValue a = answered.toObject().value(key), w = written.toObject().value(key);
+                            if ((key == "file_url" || key == "download_url") && !w.toString().isEmpty())
+                                QVERIFY2(a.toString() == folder + w.toString(), qPrintable(where + at + "." + key));
+                            else
+                                same(a, w, at + "." + key);
+                        }
+                    } else {
+                        QVERIFY2(answered == written, qPrintable(where + at));
+                    }
+                };
+            same(d.value("download_data"), downloads, QString());
+        }
+    }
+
     void paging_data()
     {
         QTest::addColumn<QString>("path");
@@ -869,6 +951,39 @@ private slots:
                  manifest.value("sha256").toString());
     }
 
+    // The sample subtitle archive is a whole zip: its one stored member is the served subtitle
+    // file, and the local and central headers both carry that member's CRC-32 and size, which
+    // unzip tools check before they hand the file over.
+    void subtitleZipIsWhole()
+    {
+        const Answer zip = call(port(), "GET", "/media/1002/night-tokyo-fa.zip");
+        const Answer srt = call(port(), "GET", "/media/1002/night-tokyo-fa.srt");
+        QCOMPARE(zip.status, 200);
+        QCOMPARE(srt.status, 200);
+        QVERIFY(!srt.body.isEmpty());
+        const QByteArray &z = zip.body;
+        const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(z.constData() + at); };
+        const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(z.constData() + at); };
+        QVERIFY(z.size() > 30 + 46 + 22);
+        const quint32 expectedCrc = quint32(
+            crc32(crc32(0L, nullptr, 0), reinterpret_cast<const Bytef *>(srt.body.constData()), uInt(srt.body.size())));
+
+        QCOMPARE(u32(0), 0x04034B50U);
+        QCOMPARE(u16(8), quint16(0)); // stored, not compressed
+        QCOMPARE(u32(14), expectedCrc);
+        QCOMPARE(u32(18), quint32(srt.body.size()));
+        QCOMPARE(u32(22), quint32(srt.body.size()));
+        const qsizetype dataAt = 30 + u16(26) + u16(28);
+        QCOMPARE(z.mid(dataAt, srt.body.size()), srt.body);
+
+        const qsizetype end = z.size() - 22;
+        QCOMPARE(u32(end), 0x06054B50U);
+        const qsizetype central = u32(end + 16);
+        QCOMPARE(u32(central), 0x02014B50U);
+        QCOMPARE(u32(central + 16), expectedCrc);
+        QCOMPARE(u32(central + 24), quint32(srt.body.size()));
+    }
+
     // Register, verify with the code the server "sent", read the account, edit both lists.
     void accountRoundTrip()
     {
@@ -1036,6 +1151,76 @@ private slots:
             QVERIFY(!token.isEmpty());
             QCOMPARE(lists(server.port()).first.size(), 1);
         }
+    }
+
+    // The stored password hash is PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes, one 32-byte
+    // key. Expected keys: the first row is RFC 7914 section 11 ("passwd", "salt", 1 round; its
+    // first 32 bytes), the others were computed with Python's hashlib.pbkdf2_hmac("sha256", ...).
+    void passwordKey_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("RFC 7914, one round")
+            << "passwd" << QByteArray("salt") << 1
+            << QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+        QTest::newRow("4096 rounds")
+            << "password" << QByteArray("salt") << 4096
+            << QByteArray::fromHex("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+        QTest::newRow("Persian with a zero-width non-joiner, binary salt, the stored round count")
+            << QStringLiteral("رمز\u200cعبور-۱۲۳") << QByteArray::fromHex("000102030405060708090a0b0c0d0e0f") << 10000
+            << QByteArray::fromHex("e0b523ee9812d0666313120c9897f50ed2a0a893f4ac6613c892713c76d2c175");
+    }
+    void passwordKey()
+    {
+        QFETCH(QString, password);
+        QFETCH(QByteArray, salt);
+        QFETCH(int, iterations);
+        QFETCH(QByteArray, key);
+        QCOMPARE(devserver::DevAccounts::passwordKey(password, salt, iterations).toHex(), key.toHex());
+    }
+
+    // An accounts file written earlier keeps working: its stored salt and hash (made with
+    // Python's hashlib.pbkdf2_hmac("sha256", password, salt, 10000)) let the right password in
+    // and keep a wrong one out.
+    void storedPasswordsVerify_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("salt");
+        QTest::addColumn<QString>("hash");
+        QTest::newRow("ASCII") << "stored-pass" << "jx4tPEtaaXiHlqW0w9Lh8A=="
+                               << "Z6lzmnaBANG8TiI7L35J8Yx6Sh7VidWpFFH07CaKwUE=";
+        QTest::newRow("Persian") << QStringLiteral("رمز\u200cعبور-۱۲۳") << "EBESExQVFhcYGRobHB0eHw=="
+                                 << "fcFj6CN5Z0ilcNo39lnB2Oxi+5yWtTAHrJA8AouGzJE=";
+    }
+    void storedPasswordsVerify()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, salt);
+        QFETCH(QString, hash);
+        QTemporaryDir dir;
+        const QJsonObject account {
+            { "email", "stored@example.org" },
+            { "username", "stored_user" },
+            { "salt", salt },
+            { "passwordHash", hash },
+            { "passwordScheme", "pbkdf2-sha256:10000" },
+            { "verified", true },
+            { "createdAt", "2026-01-02T03:04:05.000Z" },
+            { "subscription", QJsonObject { { "status", "free" }, { "isSubscribed", false } } },
+        };
+        QFile file(dir.filePath("accounts.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject { { "format", 1 }, { "accounts", QJsonArray { account } } }).toJson());
+        file.close();
+        DevServer server(options(dir.path()));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(!login(server.port(), "stored@example.org", password).isEmpty());
+        QVERIFY(!login(server.port(), "stored_user", password).isEmpty());
+        QVERIFY(login(server.port(), "stored@example.org", password + "x").isEmpty());
+        QVERIFY(login(server.port(), "stored@example.org", password.chopped(1)).isEmpty());
     }
 };
 
