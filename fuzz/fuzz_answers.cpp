@@ -153,6 +153,47 @@ void checkInexactIdsAsText(const QString &text, const QJsonDocument &document)
     sameButInexactIds(a, b, QString());
 }
 
+// What any answer to an account call may become: only the kinds that call can end in, a success
+// exactly when the kind is one, and each value carried only by the kind that hands it over.
+void checkAccountOutcome(AccountClient::Call call, const AccountOutcome &outcome, const QString &identifier)
+{
+    using Call = AccountClient::Call;
+    using Kind = AccountOutcome::Kind;
+    const auto kindsOf = [](Call c) -> QList<Kind> {
+        switch (c) {
+        case Call::Login:
+            return { Kind::LoggedIn, Kind::VerificationNeeded };
+        case Call::Register:
+            return { Kind::Registered };
+        case Call::VerifyEmail:
+            return { Kind::LoggedIn };
+        case Call::ResendVerification:
+            return { Kind::CodeSent };
+        case Call::RequestPasswordReset:
+            return { Kind::CodeSent, Kind::ResetExpired };
+        case Call::VerifyResetCode:
+            return { Kind::CodeAccepted, Kind::ResetExpired };
+        case Call::SetNewPassword:
+            return { Kind::PasswordChanged, Kind::ResetExpired };
+        }
+        return {};
+    };
+    const Kind kind = outcome.kind;
+    require(kind == Kind::Refused || kindsOf(call).contains(kind), "an outcome is one its call can end in");
+    const bool refusal = kind == Kind::Refused || kind == Kind::VerificationNeeded || kind == Kind::ResetExpired;
+    require(outcome.succeeded != refusal, "success and the kind agree");
+    if (refusal)
+        require(!outcome.message.isEmpty(), "a refusal says why");
+    if (kind == Kind::LoggedIn)
+        require(!outcome.token.isEmpty(), "a login has its token");
+    else
+        require(outcome.token.isEmpty(), "only a login carries a session token");
+    require(!outcome.resetToken || kind == Kind::CodeAccepted, "only an accepted code carries a reset token");
+    const bool named = kind == Kind::LoggedIn || kind == Kind::VerificationNeeded || kind == Kind::Registered;
+    require(outcome.identifier == (named ? identifier : QString()), "the identifier goes with the kinds that need it",
+            outcome.identifier);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -221,13 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 10: {
         // The account calls never fail: every answer is an outcome with something to show.
         const auto call = static_cast<AccountClient::Call>(shape % 7);
-        const AccountOutcome outcome = AccountClient::outcomeOf(call, answer, QStringLiteral("reader@example.com"));
-        using FollowUp = AccountOutcome::FollowUp;
-        if (outcome.followUp == FollowUp::SaveLoginThenReplaceWithShell
-            || outcome.followUp == FollowUp::SaveLoginThenClearToShell)
-            require(outcome.succeeded && !outcome.token.isEmpty(), "a login to save has its token");
-        if (!outcome.succeeded)
-            require(!outcome.message.isEmpty(), "a refusal says why");
+        const QString identifier = QStringLiteral("reader@example.com");
+        checkAccountOutcome(call, AccountClient::outcomeOf(call, answer, identifier), identifier);
         break;
     }
     default: {

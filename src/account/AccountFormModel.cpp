@@ -4,32 +4,6 @@
 
 #include <QPointer>
 
-namespace {
-
-using FollowUp = AccountOutcome::FollowUp;
-
-bool savesLogin(const AccountOutcome &outcome)
-{
-    return outcome.followUp == FollowUp::SaveLoginThenReplaceWithShell
-            || outcome.followUp == FollowUp::SaveLoginThenClearToShell;
-}
-
-// The outcomes whose message goes along with a move to another screen.
-bool movesOn(const AccountOutcome &outcome)
-{
-    switch (outcome.followUp) {
-    case FollowUp::SaveLoginThenReplaceWithShell:
-    case FollowUp::SaveLoginThenClearToShell:
-    case FollowUp::OpenEmailVerification:
-    case FollowUp::ClearToWelcome:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}
-
 AccountFormModel::AccountFormModel(QObject *parent) : QObject(parent) { }
 
 void AccountFormModel::setBusy(bool busy)
@@ -40,10 +14,15 @@ void AccountFormModel::setBusy(bool busy)
     emit busyChanged();
 }
 
-void AccountFormModel::run(const Future<AccountOutcome> &call, OutcomeHandler handler)
+AccountFormModel::Step AccountFormModel::stepAfter(const AccountOutcome &)
+{
+    return Step::stay();
+}
+
+void AccountFormModel::run(const Future<AccountOutcome> &call)
 {
     setBusy(true);
-    onReady(call, this, [this, handler = std::move(handler)](const Result<AccountOutcome> &result) {
+    onReady(call, this, [this](const Result<AccountOutcome> &result) {
         setBusy(false);
         // The calls end every way they can in an outcome; a failure here would be a fault of ours,
         // and still deserves a message rather than silence.
@@ -52,10 +31,14 @@ void AccountFormModel::run(const Future<AccountOutcome> &call, OutcomeHandler ha
             outcome = result.value();
         else
             outcome.message = result.failure().textForm();
-        // A login's message waits until the login is saved (saveLoginThen).
-        if (!outcome.message.isEmpty() && !savesLogin(outcome))
-            emit message(outcome.message, movesOn(outcome));
-        handler(outcome);
+        Step step = stepAfter(outcome);
+        // A login's message waits until the login is saved.
+        if (step.kind == Step::Kind::SaveLoginThenMoveOn)
+            return saveLoginThen(outcome, std::move(step.then));
+        if (!outcome.message.isEmpty())
+            emit message(outcome.message, step.kind == Step::Kind::MoveOn);
+        if (step.then)
+            step.then();
     });
 }
 

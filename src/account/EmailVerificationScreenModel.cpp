@@ -40,10 +40,7 @@ bool EmailVerificationScreenModel::verify()
     if (!m_codeError.isEmpty())
         return false;
 
-    run(AccountClient::verifyEmail(m_email, m_code), [this](const AccountOutcome &outcome) {
-        if (outcome.followUp == AccountOutcome::FollowUp::SaveLoginThenClearToShell)
-            saveLoginThen(outcome, [] { Navigation::instance()->clear(Screens::mainShell()); });
-    });
+    run(AccountClient::verifyEmail(m_email, m_code));
     return true;
 }
 
@@ -51,10 +48,20 @@ void EmailVerificationScreenModel::resend()
 {
     if (!canResend())
         return;
-    run(AccountClient::resendVerification(m_email), [this](const AccountOutcome &outcome) {
-        if (outcome.followUp == AccountOutcome::FollowUp::RestartResendCountdown)
-            restartCountdown();
-    });
+    run(AccountClient::resendVerification(m_email));
+}
+
+AccountFormModel::Step EmailVerificationScreenModel::stepAfter(const AccountOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case AccountOutcome::Kind::LoggedIn:
+        // The shell alone: the welcome screen and this one are behind the user for good.
+        return Step::saveLoginThenMoveOn([] { Navigation::instance()->clear(Screens::mainShell()); });
+    case AccountOutcome::Kind::CodeSent:
+        return Step::stay([this] { restartCountdown(); });
+    default:
+        return Step::stay();
+    }
 }
 
 void EmailVerificationScreenModel::restartCountdown()

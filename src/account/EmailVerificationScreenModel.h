@@ -49,6 +49,9 @@ signals:
     void countdownChanged();
     void canResendChanged();
 
+protected:
+    Step stepAfter(const AccountOutcome &outcome) override;
+
 private:
     void restartCountdown();
     void scheduleTick();

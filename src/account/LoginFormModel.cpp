@@ -26,14 +26,23 @@ bool LoginFormModel::submit()
     if (!m_identifierError.isEmpty() || !m_passwordError.isEmpty())
         return false;
 
-    run(AccountClient::login(m_identifier, m_password), [this](const AccountOutcome &outcome) {
-        using FollowUp = AccountOutcome::FollowUp;
-        if (outcome.followUp == FollowUp::SaveLoginThenReplaceWithShell)
-            saveLoginThen(outcome, [] { Navigation::instance()->replace(Screens::mainShell()); });
-        else if (outcome.followUp == FollowUp::OpenEmailVerification)
-            Navigation::instance()->push(Screens::emailVerification(outcome.identifier));
-    });
+    run(AccountClient::login(m_identifier, m_password));
     return true;
+}
+
+AccountFormModel::Step LoginFormModel::stepAfter(const AccountOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case AccountOutcome::Kind::LoggedIn:
+        // The shell takes the welcome screen's place: there is no way back to logging in.
+        return Step::saveLoginThenMoveOn([] { Navigation::instance()->replace(Screens::mainShell()); });
+    case AccountOutcome::Kind::VerificationNeeded:
+        return Step::moveOn([email = outcome.identifier] {
+            Navigation::instance()->push(Screens::emailVerification(email));
+        });
+    default:
+        return Step::stay();
+    }
 }
 
 void LoginFormModel::openPasswordReset()

@@ -34,6 +34,9 @@ signals:
     void fieldsChanged();
     void errorsChanged();
 
+protected:
+    Step stepAfter(const AccountOutcome &outcome) override;
+
 private:
     QString m_identifier;
     QString m_password;

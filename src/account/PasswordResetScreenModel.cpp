@@ -52,21 +52,20 @@ bool PasswordResetScreenModel::submit()
 {
     if (busy())
         return true;
-    const auto handler = [this](const AccountOutcome &outcome) { carryOut(outcome); };
     switch (m_stage) {
     case PasswordResetStage::enterEmail:
         m_emailError = AccountRules::emailError(m_email);
         emit errorsChanged();
         if (!m_emailError.isEmpty())
             return false;
-        run(AccountClient::requestPasswordReset(m_email), handler);
+        run(AccountClient::requestPasswordReset(m_email));
         return true;
     case PasswordResetStage::enterCode:
         m_codeError = AccountRules::codeError(m_code);
         emit errorsChanged();
         if (!m_codeError.isEmpty())
             return false;
-        run(AccountClient::verifyResetCode(m_email, m_code), handler);
+        run(AccountClient::verifyResetCode(m_email, m_code));
         return true;
     case PasswordResetStage::enterNewPassword:
         m_newPasswordError = m_newPassword.size() < MinimumPasswordLength
@@ -75,38 +74,41 @@ bool PasswordResetScreenModel::submit()
         emit errorsChanged();
         if (!m_newPasswordError.isEmpty())
             return false;
-        run(AccountClient::setNewPassword(m_resetToken, m_newPassword), handler);
+        run(AccountClient::setNewPassword(m_resetToken, m_newPassword));
         return true;
     }
     return false;
 }
 
-void PasswordResetScreenModel::carryOut(const AccountOutcome &outcome)
+AccountFormModel::Step PasswordResetScreenModel::stepAfter(const AccountOutcome &outcome)
 {
-    using FollowUp = AccountOutcome::FollowUp;
-    switch (outcome.followUp) {
-    case FollowUp::EnterResetCode:
-        setStage(PasswordResetStage::enterCode);
-        break;
-    case FollowUp::EnterNewPassword:
-        m_resetToken = outcome.resetToken;
-        setStage(PasswordResetStage::enterNewPassword);
-        break;
-    case FollowUp::RestartReset:
-        // One change: the view never shows the first stage with the later fields still filled.
-        m_code.clear();
-        m_newPassword.clear();
-        m_resetToken.reset();
-        m_codeError.clear();
-        m_newPasswordError.clear();
-        emit fieldsChanged();
-        emit errorsChanged();
-        setStage(PasswordResetStage::enterEmail);
-        break;
-    case FollowUp::ClearToWelcome:
-        Navigation::instance()->clear(Screens::welcome());
-        break;
+    switch (outcome.kind) {
+    case AccountOutcome::Kind::CodeSent:
+        return Step::stay([this] { setStage(PasswordResetStage::enterCode); });
+    case AccountOutcome::Kind::CodeAccepted:
+        return Step::stay([this, resetToken = outcome.resetToken] {
+            m_resetToken = resetToken;
+            setStage(PasswordResetStage::enterNewPassword);
+        });
+    case AccountOutcome::Kind::ResetExpired:
+        return Step::stay([this] { startOver(); });
+    case AccountOutcome::Kind::PasswordChanged:
+        // The welcome screen alone, where the user logs in with the new password.
+        return Step::moveOn([] { Navigation::instance()->clear(Screens::welcome()); });
     default:
-        break;
+        return Step::stay();
     }
+}
+
+void PasswordResetScreenModel::startOver()
+{
+    // One change: the view never shows the first stage with the later fields still filled.
+    m_code.clear();
+    m_newPassword.clear();
+    m_resetToken.reset();
+    m_codeError.clear();
+    m_newPasswordError.clear();
+    emit fieldsChanged();
+    emit errorsChanged();
+    setStage(PasswordResetStage::enterEmail);
 }

@@ -52,8 +52,11 @@ signals:
     void fieldsChanged();
     void errorsChanged();
 
+protected:
+    Step stepAfter(const AccountOutcome &outcome) override;
+
 private:
-    void carryOut(const AccountOutcome &outcome);
+    void startOver();
     void setStage(PasswordResetStage stage);
 
     PasswordResetStage m_stage = PasswordResetStage::enterEmail;

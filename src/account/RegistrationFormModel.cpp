@@ -36,9 +36,15 @@ bool RegistrationFormModel::submit()
     if (!m_emailError.isEmpty() || !m_usernameError.isEmpty() || !m_passwordError.isEmpty())
         return false;
 
-    run(AccountClient::registerAccount(m_email, m_username, m_password), [](const AccountOutcome &outcome) {
-        if (outcome.followUp == AccountOutcome::FollowUp::OpenEmailVerification)
-            Navigation::instance()->push(Screens::emailVerification(outcome.identifier));
-    });
+    run(AccountClient::registerAccount(m_email, m_username, m_password));
     return true;
+}
+
+AccountFormModel::Step RegistrationFormModel::stepAfter(const AccountOutcome &outcome)
+{
+    if (outcome.kind != AccountOutcome::Kind::Registered)
+        return Step::stay();
+    return Step::moveOn([email = outcome.identifier] {
+        Navigation::instance()->push(Screens::emailVerification(email));
+    });
 }

@@ -39,6 +39,9 @@ signals:
     void fieldsChanged();
     void errorsChanged();
 
+protected:
+    Step stepAfter(const AccountOutcome &outcome) override;
+
 private:
     QString m_email;
     QString m_username;

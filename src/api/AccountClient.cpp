@@ -33,7 +33,7 @@ Result<std::optional<QString>> optionalText(const QJsonObject &object, const QSt
 }
 
 using Outcome = AccountOutcome;
-using FollowUp = AccountOutcome::FollowUp;
+using Kind = AccountOutcome::Kind;
 
 // The texts the account calls show. Written with their zero-width non-joiners (U+200C).
 const QString kConnectionFailed = QStringLiteral("خطا در ارتباط با سرور، اینترنت خود را بررسی کنید.");
@@ -64,21 +64,21 @@ const QString kServerErrorLead = QStringLiteral("خطای سرور: ");
 // An "error" text holding this word means the reset token itself was refused.
 const QString kTokenWord = QStringLiteral("توکن");
 
-Outcome success(const QString &message, FollowUp followUp)
+Outcome success(Kind kind, const QString &message)
 {
     Outcome outcome;
+    outcome.kind = kind;
     outcome.succeeded = true;
     outcome.message = message;
-    outcome.followUp = followUp;
     return outcome;
 }
 
-Outcome refusal(const QString &message, FollowUp followUp = FollowUp::None)
+Outcome refusal(const QString &message, Kind kind = Kind::Refused)
 {
     Outcome outcome;
+    outcome.kind = kind;
     // A refusal that says nothing would leave the user pressing a button that seems to do nothing.
     outcome.message = message.trimmed().isEmpty() ? kUnexpected : message;
-    outcome.followUp = followUp;
     return outcome;
 }
 
@@ -114,12 +114,12 @@ Result<QString> textOr(const QJsonObject &object, const QString &name, const QSt
 }
 
 // A success whose message is the server's "message", or `fallback` when it sent none.
-Result<Outcome> successWithMessage(const QJsonObject &body, const QString &fallback, FollowUp followUp)
+Result<Outcome> successWithMessage(Kind kind, const QJsonObject &body, const QString &fallback)
 {
     const Result<QString> text = textOr(body, QStringLiteral("message"), fallback);
     if (!text)
         return text.failed<Outcome>();
-    return success(text.value(), followUp);
+    return success(kind, text.value());
 }
 
 // A refusal whose message is the server's "error", or `fallback` when it sent none.
@@ -191,17 +191,16 @@ bool usableToken(const QString &token)
     return std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 
-// After a session token arrives: the login to save, or the invalid-answer message when the body
+// After a session token arrives: the login it opens, or the invalid-answer message when the body
 // holds no token, or none that can be used.
-Result<Outcome> loggedIn(const QJsonObject &body, const QString &identifier, const QString &message,
-                         FollowUp followUp)
+Result<Outcome> loggedIn(const QJsonObject &body, const QString &identifier, const QString &message)
 {
     const Result<std::optional<QString>> token = optionalText(body, QStringLiteral("token"));
     if (!token)
         return token.failed<Outcome>();
     if (!token.value() || !usableToken(*token.value()))
         return refusal(kInvalidAnswer);
-    Outcome outcome = success(message, followUp);
+    Outcome outcome = success(Kind::LoggedIn, message);
     outcome.identifier = identifier;
     outcome.token = *token.value();
     return outcome;
@@ -231,7 +230,7 @@ Result<Outcome> resetError(const HttpResponse &response)
         if (!text)
             return text.failed<Outcome>();
         if (text.value() && text.value()->contains(kTokenWord))
-            return refusal(kResetExpired, FollowUp::RestartReset);
+            return refusal(kResetExpired, Kind::ResetExpired);
         if (!text.value() || text.value()->trimmed().isEmpty())
             return refusal(kCodeInvalid);
         return refusal(*text.value());
@@ -251,7 +250,7 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
     case AccountClient::Call::Login:
         return { "login", StatusRange { 200, 299 },
             [identifier](const QJsonObject &body) {
-                return loggedIn(body, identifier, QString(), FollowUp::SaveLoginThenReplaceWithShell);
+                return loggedIn(body, identifier, QString());
             },
             [identifier](const HttpResponse &response) -> Result<Outcome> {
                 const int status = response.status;
@@ -271,14 +270,14 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
                 // Not yet activated: an e-mail address can be activated right away.
                 if (!identifier.contains(u'@'))
                     return refusal(*text + kActivateFirst);
-                Outcome outcome = refusal(*text + kActivateFirst, FollowUp::OpenEmailVerification);
+                Outcome outcome = refusal(*text + kActivateFirst, Kind::VerificationNeeded);
                 outcome.identifier = identifier;
                 return outcome;
             } };
     case AccountClient::Call::Register:
         return { "register", StatusRange::only(201),
             [identifier](const QJsonObject &) -> Result<Outcome> {
-                Outcome outcome = success(kRegistered, FollowUp::OpenEmailVerification);
+                Outcome outcome = success(Kind::Registered, kRegistered);
                 outcome.identifier = identifier;
                 return outcome;
             },
@@ -316,7 +315,7 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
     case AccountClient::Call::VerifyEmail:
         return { "verifyEmail", StatusRange { 200, 299 },
             [identifier](const QJsonObject &body) {
-                return loggedIn(body, identifier, kActivated, FollowUp::SaveLoginThenClearToShell);
+                return loggedIn(body, identifier, kActivated);
             },
             [](const HttpResponse &response) -> Result<Outcome> {
                 const Result<QJsonObject> body = objectOf(response);
@@ -330,7 +329,7 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
     case AccountClient::Call::ResendVerification:
         return { "resendVerification", StatusRange { 200, 299 },
             [](const QJsonObject &body) -> Result<Outcome> {
-                return successWithMessage(body, kCodeResent, FollowUp::RestartResendCountdown);
+                return successWithMessage(Kind::CodeSent, body, kCodeResent);
             },
             [](const HttpResponse &response) -> Result<Outcome> {
                 const Result<QJsonObject> body = objectOf(response);
@@ -341,13 +340,13 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
     case AccountClient::Call::RequestPasswordReset:
         return { "requestPasswordReset", StatusRange { 200, 299 },
             [](const QJsonObject &body) -> Result<Outcome> {
-                return successWithMessage(body, kCodeSent, FollowUp::EnterResetCode);
+                return successWithMessage(Kind::CodeSent, body, kCodeSent);
             },
             resetError };
     case AccountClient::Call::VerifyResetCode:
         return { "verifyResetCode", StatusRange { 200, 299 },
             [](const QJsonObject &body) -> Result<Outcome> {
-                Result<Outcome> outcome = successWithMessage(body, kCodeAccepted, FollowUp::EnterNewPassword);
+                Result<Outcome> outcome = successWithMessage(Kind::CodeAccepted, body, kCodeAccepted);
                 if (!outcome)
                     return outcome;
                 const Result<std::optional<QString>> resetToken
@@ -361,7 +360,7 @@ Decision decisionFor(AccountClient::Call call, const QString &identifier)
     case AccountClient::Call::SetNewPassword:
         return { "setNewPassword", StatusRange { 200, 299 },
             [](const QJsonObject &) -> Result<Outcome> {
-                return success(kPasswordChanged, FollowUp::ClearToWelcome);
+                return success(Kind::PasswordChanged, kPasswordChanged);
             },
             resetError };
     }

@@ -10,29 +10,28 @@
 class SessionStore;
 struct HttpResponse;
 
-// How an anonymous account call ended, decided here once so that a screen only carries it out:
-// show `message` (when not empty) and do what `followUp` names. Saving the login and moving
-// between screens are the screen's part.
+// What the server answered to an anonymous account call, read here once. Where the user goes next
+// is not said here: each screen's model decides what an answer means for it. `message` is the one
+// Persian text to show (empty after a plain log-in, which says nothing).
 struct AccountOutcome
 {
-    enum class FollowUp {
-        None,                         // the message is all
-        SaveLoginThenReplaceWithShell, // saveLogin(identifier, token); MainShell takes the welcome screen's place
-        SaveLoginThenClearToShell,    // saveLogin(identifier, token); MainShell alone on the stack
-        OpenEmailVerification,        // push the verification screen for the e-mail in `identifier`
-        RestartResendCountdown,
-        EnterResetCode,               // the reset screen's next stage
-        EnterNewPassword,             // the reset screen keeps `resetToken` and moves on
-        RestartReset,                 // the reset expired: first stage, code, new password and token forgotten
-        ClearToWelcome,               // the welcome screen alone on the stack
+    enum class Kind {
+        Refused,            // the server said no, or could not be asked: the message is all
+        LoggedIn,           // a session: `identifier` and `token` are the login to keep
+        VerificationNeeded, // the account exists but is not activated yet; `identifier` is its e-mail
+        Registered,         // the account was made and a code mailed to `identifier`
+        CodeSent,           // an e-mail code went out (a verification code again, or a reset code)
+        CodeAccepted,       // the reset code was right; `resetToken` is what goes with the new password
+        PasswordChanged,    // the new password is set; the user logs in with it
+        ResetExpired,       // the reset token was refused: the reset has to start over
     };
 
-    bool succeeded = false; // the server did what was asked
-    QString message;        // the one Persian text to show; empty after a log-in, which says nothing
-    FollowUp followUp = FollowUp::None;
-    QString identifier;     // the login to save, or the e-mail address to verify
-    QString token;          // the session token to save; never logged
-    std::optional<QString> resetToken; // after verifyResetCode: to send back with the new password
+    Kind kind = Kind::Refused;
+    bool succeeded = false; // the server did what was asked; true for every kind but the three refusals
+    QString message;
+    QString identifier;     // the login (LoggedIn) or e-mail address (VerificationNeeded, Registered)
+    QString token;          // the session token (LoggedIn); never logged
+    std::optional<QString> resetToken; // CodeAccepted: absent when the server sent none
 };
 
 // The account calls of the catalogue server.

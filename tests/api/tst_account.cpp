@@ -1,5 +1,5 @@
 // The seven anonymous account calls against an in-process server: the exact request each one
-// sends, and how every answer (status × body) becomes the one message and follow-up a screen acts on.
+// sends, and how every answer (status × body) becomes the one message and outcome a screen acts on.
 
 #include "Durations.h"
 #include "ProgramFixture.h"
@@ -14,10 +14,10 @@
 
 using Reply = TestHttpServer::Reply;
 using Request = TestHttpServer::Request;
-using FollowUp = AccountOutcome::FollowUp;
+using Kind = AccountOutcome::Kind;
 using TestSupport::await;
 
-Q_DECLARE_METATYPE(AccountOutcome::FollowUp)
+Q_DECLARE_METATYPE(AccountOutcome::Kind)
 
 namespace {
 
@@ -104,14 +104,14 @@ void outcomeColumns()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("succeeded");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<FollowUp>("followUp");
+    QTest::addColumn<Kind>("kind");
 }
 
 void row(const QString &operation, const QString &name, int status, const QByteArray &body, const QString &message,
-         FollowUp followUp = FollowUp::None, bool succeeded = false, const QString &identifier = kEmail)
+         Kind kind = Kind::Refused, bool succeeded = false, const QString &identifier = kEmail)
 {
     QTest::addRow("%s: %s", qPrintable(operation), qPrintable(name))
-            << operation << identifier << status << body << succeeded << message << followUp;
+            << operation << identifier << status << body << succeeded << message << kind;
 }
 
 const QByteArray kNotJson = "<html>Bad Gateway</html>";
@@ -150,15 +150,15 @@ class TestAccount : public QObject
         QFETCH(QByteArray, body);
         QFETCH(bool, succeeded);
         QFETCH(QString, message);
-        QFETCH(FollowUp, followUp);
+        QFETCH(Kind, kind);
 
         const AccountOutcome outcome = answer(operation, status, body, identifier);
         QCOMPARE(outcome.message, message);
-        QCOMPARE(outcome.followUp, followUp);
+        QCOMPARE(outcome.kind, kind);
         QCOMPARE(outcome.succeeded, succeeded);
-        // Only the follow-ups that need a login or an address carry one.
-        const bool carriesIdentifier = followUp == FollowUp::OpenEmailVerification
-                || followUp == FollowUp::SaveLoginThenReplaceWithShell || followUp == FollowUp::SaveLoginThenClearToShell;
+        // Only the outcomes that are about a login or an address carry one.
+        const bool carriesIdentifier = kind == Kind::VerificationNeeded || kind == Kind::Registered
+                || kind == Kind::LoggedIn;
         QCOMPARE(outcome.identifier, carriesIdentifier ? identifier : QString());
         if (!succeeded) {
             QVERIFY(outcome.token.isEmpty());
@@ -169,7 +169,7 @@ class TestAccount : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<AccountOutcome::FollowUp>();
+        qRegisterMetaType<AccountOutcome::Kind>();
         m_server = std::make_unique<TestHttpServer>();
     }
     void init()
@@ -256,10 +256,10 @@ private slots:
         outcomeColumns();
         const QString op = "login";
         const QString name = QStringLiteral("reader");
-        row(op, "200 with a token", 200, R"({"token":"tok-1"})", QString(), FollowUp::SaveLoginThenReplaceWithShell, true);
-        row(op, "299 with a token", 299, R"({"token":"tok-1"})", QString(), FollowUp::SaveLoginThenReplaceWithShell, true);
+        row(op, "200 with a token", 200, R"({"token":"tok-1"})", QString(), Kind::LoggedIn, true);
+        row(op, "299 with a token", 299, R"({"token":"tok-1"})", QString(), Kind::LoggedIn, true);
         row(op, "user name saved as typed", 200, R"({"token":"tok-1"})", QString(),
-            FollowUp::SaveLoginThenReplaceWithShell, true, name);
+            Kind::LoggedIn, true, name);
         row(op, "200 without a token", 200, "{}", kInvalidAnswer);
         row(op, "200 with a null token", 200, R"({"token":null})", kInvalidAnswer);
         row(op, "200 with a number for a token", 200, R"({"token":5})", kConnection);
@@ -274,13 +274,13 @@ private slots:
         row(op, "401 malformed UTF-8", 401, kBadUtf8, kBadCredentials);
         row(op, "401 error of the wrong type", 401, R"({"error":42})", kBadCredentials);
         row(op, "403 with an error, e-mail", 403, R"({"error":"not active"})", fa("not active") + kActivateFirst,
-            FollowUp::OpenEmailVerification);
+            Kind::VerificationNeeded);
         row(op, "403 with an error, user name", 403, R"({"error":"not active"})", fa("not active") + kActivateFirst,
-            FollowUp::None, false, name);
-        row(op, "403 not JSON, e-mail", 403, kNotJson, kNotActivated + kActivateFirst, FollowUp::OpenEmailVerification);
+            Kind::Refused, false, name);
+        row(op, "403 not JSON, e-mail", 403, kNotJson, kNotActivated + kActivateFirst, Kind::VerificationNeeded);
         row(op, "403 error of the wrong type, user name", 403, R"({"error":{}})", kNotActivated + kActivateFirst,
-            FollowUp::None, false, name);
-        row(op, "403 empty object", 403, "{}", kUnexpected + kActivateFirst, FollowUp::OpenEmailVerification);
+            Kind::Refused, false, name);
+        row(op, "403 empty object", 403, "{}", kUnexpected + kActivateFirst, Kind::VerificationNeeded);
         row(op, "500 not JSON", 500, kNotJson, kServerTrouble);
         row(op, "500 with an error", 500, R"({"error":"down"})", fa("down"));
         row(op, "404 error of the wrong type", 404, R"({"error":true})", kServerTrouble);
@@ -295,9 +295,8 @@ private slots:
     {
         outcomeColumns();
         const QString op = "register";
-        row(op, "201", 201, "{}", kRegistered, FollowUp::OpenEmailVerification, true);
-        row(op, "201 whatever the object holds", 201, R"({"error":"x"})", kRegistered, FollowUp::OpenEmailVerification,
-            true);
+        row(op, "201", 201, "{}", kRegistered, Kind::Registered, true);
+        row(op, "201 whatever the object holds", 201, R"({"error":"x"})", kRegistered, Kind::Registered, true);
         row(op, "201 not JSON", 201, kNotJson, kConnection);
         row(op, "201 an array", 201, "[]", kConnection);
         row(op, "200 is not success", 200, "{}", kRegisterFailed);
@@ -330,7 +329,7 @@ private slots:
     {
         outcomeColumns();
         const QString op = "verifyEmail";
-        row(op, "200 with a token", 200, R"({"token":"tok-2"})", kActivated, FollowUp::SaveLoginThenClearToShell, true);
+        row(op, "200 with a token", 200, R"({"token":"tok-2"})", kActivated, Kind::LoggedIn, true);
         row(op, "200 without a token", 200, R"({"message":"ok"})", kInvalidAnswer);
         row(op, "200 null token", 200, R"({"token":null})", kInvalidAnswer);
         row(op, "200 not JSON", 200, kNotJson, kConnection);
@@ -350,11 +349,11 @@ private slots:
         outcomeColumns();
         const QString op = "resendVerification";
         row(op, "200 with a message", 200, R"({"message":"sent again"})", fa("sent again"),
-            FollowUp::RestartResendCountdown, true);
-        row(op, "200 empty object", 200, "{}", kCodeResent, FollowUp::RestartResendCountdown, true);
-        row(op, "201 null message", 201, R"({"message":null})", kCodeResent, FollowUp::RestartResendCountdown, true);
+            Kind::CodeSent, true);
+        row(op, "200 empty object", 200, "{}", kCodeResent, Kind::CodeSent, true);
+        row(op, "201 null message", 201, R"({"message":null})", kCodeResent, Kind::CodeSent, true);
         row(op, "200 message of the wrong type", 200, R"({"message":1})", kConnection);
-        row(op, "200 empty message", 200, R"({"message":""})", kCodeResent, FollowUp::RestartResendCountdown, true);
+        row(op, "200 empty message", 200, R"({"message":""})", kCodeResent, Kind::CodeSent, true);
         row(op, "200 not JSON", 200, kNotJson, kConnection);
         row(op, "429 with an error", 429, R"({"error":"slow down"})", fa("slow down"));
         row(op, "400 empty object", 400, "{}", kResendFailed);
@@ -375,9 +374,9 @@ private slots:
             row(op, "400 first detail null", 400, R"({"details":[{"message":null}]})", kInvalidInput);
             row(op, "400 empty details, error", 400, R"({"details":[],"error":"e"})", fa("e"));
             row(op, "400 details not a list, error", 400, R"({"details":"x","error":"e"})", fa("e"));
-            row(op, "400 token refused", 400, tokenError.toUtf8(), kResetExpired, FollowUp::RestartReset);
+            row(op, "400 token refused", 400, tokenError.toUtf8(), kResetExpired, Kind::ResetExpired);
             row(op, "400 empty details, token refused", 400,
-                fa("{\"details\":[],\"error\":\"توکن منقضی شد\"}").toUtf8(), kResetExpired, FollowUp::RestartReset);
+                fa("{\"details\":[],\"error\":\"توکن منقضی شد\"}").toUtf8(), kResetExpired, Kind::ResetExpired);
             row(op, "400 another error", 400, fa("{\"error\":\"کد اشتباه است\"}").toUtf8(), fa("کد اشتباه است"));
             row(op, "400 empty object", 400, "{}", kCodeInvalid);
             row(op, "400 null error", 400, R"({"error":null})", kCodeInvalid);
@@ -403,14 +402,14 @@ private slots:
     {
         outcomeColumns();
         row("requestPasswordReset", "server message", 200, R"({"message":"check your mail"})", fa("check your mail"),
-            FollowUp::EnterResetCode, true);
-        row("requestPasswordReset", "built-in", 200, "{}", kCodeSent, FollowUp::EnterResetCode, true);
+            Kind::CodeSent, true);
+        row("requestPasswordReset", "built-in", 200, "{}", kCodeSent, Kind::CodeSent, true);
         row("verifyResetCode", "server message", 200, R"({"message":"ok","resetToken":"rt"})", fa("ok"),
-            FollowUp::EnterNewPassword, true);
-        row("verifyResetCode", "built-in", 202, R"({"resetToken":"rt"})", kCodeAccepted, FollowUp::EnterNewPassword, true);
+            Kind::CodeAccepted, true);
+        row("verifyResetCode", "built-in", 202, R"({"resetToken":"rt"})", kCodeAccepted, Kind::CodeAccepted, true);
         row("verifyResetCode", "reset token of the wrong type", 200, R"({"resetToken":7})", kConnection);
         row("setNewPassword", "server message not used", 200, R"({"message":"done"})", kPasswordChanged,
-            FollowUp::ClearToWelcome, true);
+            Kind::PasswordChanged, true);
     }
     void resetSuccesses() { checkOutcome(); }
 
@@ -432,7 +431,7 @@ private slots:
         m_server->reset();
         const AccountOutcome absent = answer("verifyResetCode", 200, "{}");
         QVERIFY(!absent.resetToken);
-        QCOMPARE(absent.followUp, FollowUp::EnterNewPassword);
+        QCOMPARE(absent.kind, Kind::CodeAccepted);
         m_server->reset();
         const AccountOutcome nulled = answer("verifyResetCode", 200, R"({"resetToken":null})");
         QVERIFY(!nulled.resetToken);
@@ -463,7 +462,7 @@ private slots:
         const auto outcome = await(future);
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value().message, kConnection);
-        QCOMPARE(outcome.value().followUp, FollowUp::None);
+        QCOMPARE(outcome.value().kind, Kind::Refused);
         QVERIFY(!outcome.value().succeeded);
 
         m_server->releaseHeld();
@@ -483,7 +482,7 @@ private slots:
         const auto outcome = await(start(operation));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value().message, kConnection);
-        QCOMPARE(outcome.value().followUp, FollowUp::None);
+        QCOMPARE(outcome.value().kind, Kind::Refused);
     }
 
     void brokenTransfer()

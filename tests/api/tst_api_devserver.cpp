@@ -134,10 +134,10 @@ private slots:
     }
 
     // A new account from registration to a changed password, with the codes the server would
-    // have mailed; the follow-ups are what the screens will act on.
+    // have mailed; the outcomes are what the screens will act on.
     void accountRoundTrip()
     {
-        using FollowUp = AccountOutcome::FollowUp;
+        using Kind = AccountOutcome::Kind;
         const QString email = QStringLiteral("new.reader@zorvane.test");
         const QString username = QStringLiteral("new_reader");
         const QString firstPassword = QStringLiteral("first-pass");
@@ -145,7 +145,7 @@ private slots:
 
         AccountOutcome outcome = await(AccountClient::registerAccount(email, username, firstPassword)).value();
         QVERIFY(outcome.succeeded);
-        QCOMPARE(outcome.followUp, FollowUp::OpenEmailVerification);
+        QCOMPARE(outcome.kind, Kind::Registered);
         QCOMPARE(outcome.identifier, email);
         QCOMPARE(await(AccountClient::registerAccount(email, username, firstPassword)).value().message,
                  QString::fromUtf8("این ایمیل یا نام کاربری قبلاً استفاده شده است."));
@@ -153,37 +153,37 @@ private slots:
         // Not yet verified: log-in leads to the verification screen for that address.
         outcome = await(AccountClient::login(email, firstPassword)).value();
         QVERIFY(!outcome.succeeded);
-        QCOMPARE(outcome.followUp, FollowUp::OpenEmailVerification);
+        QCOMPARE(outcome.kind, Kind::VerificationNeeded);
         QVERIFY(outcome.message.endsWith(QString::fromUtf8(" لطفاً ابتدا آن را فعال کنید.")));
 
         const std::optional<QString> code = m_server->verificationCode(email);
         QVERIFY(code);
         outcome = await(AccountClient::verifyEmail(email, *code)).value();
         QVERIFY(outcome.succeeded);
-        QCOMPARE(outcome.followUp, FollowUp::SaveLoginThenClearToShell);
+        QCOMPARE(outcome.kind, Kind::LoggedIn);
         QVERIFY(await(AccountClient::fetchAccount(outcome.token)).ok());
 
         outcome = await(AccountClient::requestPasswordReset(email)).value();
-        QCOMPARE(outcome.followUp, FollowUp::EnterResetCode);
+        QCOMPARE(outcome.kind, Kind::CodeSent);
         const std::optional<QString> resetCode = m_server->resetCode(email);
         QVERIFY(resetCode);
         outcome = await(AccountClient::verifyResetCode(email, *resetCode)).value();
-        QCOMPARE(outcome.followUp, FollowUp::EnterNewPassword);
+        QCOMPARE(outcome.kind, Kind::CodeAccepted);
         QVERIFY(outcome.resetToken);
         const QString resetToken = *outcome.resetToken;
 
         // Without the token the server refuses it by name, and the reset starts over.
         outcome = await(AccountClient::setNewPassword(std::nullopt, newPassword)).value();
-        QCOMPARE(outcome.followUp, FollowUp::RestartReset);
+        QCOMPARE(outcome.kind, Kind::ResetExpired);
         outcome = await(AccountClient::setNewPassword(resetToken, newPassword)).value();
         QVERIFY(outcome.succeeded);
-        QCOMPARE(outcome.followUp, FollowUp::ClearToWelcome);
+        QCOMPARE(outcome.kind, Kind::PasswordChanged);
 
         QCOMPARE(await(AccountClient::login(email, firstPassword)).value().message,
                  QString::fromUtf8("نام کاربری/ایمیل یا رمز عبور نامعتبر است."));
         outcome = await(AccountClient::login(username, newPassword)).value();
         QVERIFY(outcome.succeeded);
-        QCOMPARE(outcome.followUp, FollowUp::SaveLoginThenReplaceWithShell);
+        QCOMPARE(outcome.kind, Kind::LoggedIn);
         QCOMPARE(outcome.identifier, username);
         QVERIFY(await(AccountClient::fetchAccount(outcome.token)).ok());
     }

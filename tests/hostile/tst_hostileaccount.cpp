@@ -22,7 +22,7 @@
 using Hostile::Case;
 using Hostile::Kind;
 using Hostile::Transport;
-using FollowUp = AccountOutcome::FollowUp;
+using OutcomeKind = AccountOutcome::Kind;
 using TestSupport::await;
 
 namespace {
@@ -235,7 +235,7 @@ private slots:
             // Nothing usable came: the call is refused with the connection or invalid-answer text.
             QVERIFY(!outcome.succeeded);
             QVERIFY(outcome.token.isEmpty());
-            QCOMPARE(outcome.followUp, FollowUp::None);
+            QCOMPARE(outcome.kind, OutcomeKind::Refused);
             const bool noToken = c.path == "token" && (c.kind == Kind::Absent || c.kind == Kind::Null || c.kind == Kind::HugeString);
             QCOMPARE(outcome.message, noToken ? kInvalidAnswer : kConnection);
             return;
