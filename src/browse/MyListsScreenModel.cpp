@@ -4,6 +4,7 @@
 #include "Durations.h"
 #include "Navigation.h"
 #include "SessionStore.h"
+#include "ui/CardGrid.h"
 
 #include <QLoggingCategory>
 
@@ -44,7 +45,7 @@ void MyListsScreenModel::setTabIndex(int index)
 
 int MyListsScreenModel::columnsFor(qreal width)
 {
-    return std::clamp(int(std::floor(width / 200)), 2, 8);
+    return CardGrid::columns(width, 2, 8, 200);
 }
 
 void MyListsScreenModel::reload()

@@ -3,6 +3,7 @@
 #include "Navigation.h"
 #include "api/AnimeSummary.h"
 #include "api/CatalogueClient.h"
+#include "ui/CardGrid.h"
 
 #include <QLoggingCategory>
 
@@ -48,7 +49,7 @@ QVariant CatalogueItems::roleData(const QJsonObject &row, int role) const
 
 int PagedGridController::columnsFor(qreal width, int least)
 {
-    return std::clamp(int(std::floor(width / ColumnWidth)), least, 10);
+    return CardGrid::columns(width, least);
 }
 
 QVariantList PagedGridController::quickInfoOf(const QJsonObject &title)

@@ -95,9 +95,8 @@ class PagedGridController : public QObject, public QQmlParserStatus
 public:
     // The next page is asked for this close to the end.
     static constexpr qreal LookAhead = 300;
-    static constexpr qreal ColumnWidth = 180;
 
-    // One column per ColumnWidth of `width`, from `least` to 10.
+    // The card grids' column rule (CardGrid::columns), from `least` to 10.
     static int columnsFor(qreal width, int least = 2);
     // The quick information of a grid card: name, year and rating as the JSON gave them.
     static QVariantList quickInfoOf(const QJsonObject &title);

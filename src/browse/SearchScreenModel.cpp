@@ -4,6 +4,7 @@
 #include "api/CatalogueClient.h"
 #include "api/ListsClient.h"
 #include "ui/TitleAlignment.h"
+#include "ui/CardGrid.h"
 
 #include <QLoggingCategory>
 
@@ -69,7 +70,7 @@ QString SearchScreenModel::filterInput(const QString &text)
 
 int SearchScreenModel::columnsFor(qreal width)
 {
-    return std::clamp(int(std::floor(width / 180)), 1, 10);
+    return CardGrid::columns(width, 1);
 }
 
 QVariantList SearchScreenModel::quickInfoOf(const AnimeSummary &title)

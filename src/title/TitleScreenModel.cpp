@@ -9,6 +9,7 @@
 #include "api/CatalogueClient.h"
 #include "api/ListsClient.h"
 #include "platform/Launcher.h"
+#include "ui/CardGrid.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -195,7 +196,7 @@ QVariantList TitleScreenModel::fileGroups() const
 
 int TitleScreenModel::relatedColumns(qreal width)
 {
-    return std::clamp(int(std::floor(width / 180)), 2, 10);
+    return CardGrid::columns(width);
 }
 
 void TitleScreenModel::reload()
