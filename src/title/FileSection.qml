@@ -2,7 +2,8 @@ import QtQuick
 import Zorvane
 
 // A collapsible part of the file list: a header that opens and closes it, and what it holds.
-// Collapsed at first.
+// Collapsed at first. What it holds is built while it is open only: a long series has hundreds
+// of episodes per season, and nobody opens most of them.
 Column {
     id: section
 
@@ -10,7 +11,8 @@ Column {
     property font titleFont: Theme.titleMedium
     property bool expanded: false
     property alias header: headerButton
-    default property alias content: body.data
+    // Made when the part opens, let go when it closes.
+    property Component content: null
 
     // The header took keyboard focus.
     signal headerFocused(Item item)
@@ -50,9 +52,9 @@ Column {
             }
         }
     }
-    Column {
-        id: body
+    Loader {
         width: section.width
-        visible: section.expanded
+        active: section.expanded
+        sourceComponent: section.content
     }
 }

@@ -70,53 +70,59 @@ Item {
                         titleFont: Theme.titleEmphasized
                         onHeaderFocused: item => flick.reveal(item)
 
-                        Repeater {
-                            model: groupCard.modelData.seasons
-                            FileSection {
-                                id: season
-                                required property var modelData
-                                required property int index
-                                objectName: "fileSeason" + index
-                                width: group.width
-                                title: modelData.name
-                                titleFont: Theme.titleSmall
-                                onHeaderFocused: item => flick.reveal(item)
+                        content: Column {
+                            width: group.width
+                            Repeater {
+                                model: groupCard.modelData.seasons
+                                FileSection {
+                                    id: season
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "fileSeason" + index
+                                    width: group.width
+                                    title: modelData.name
+                                    titleFont: Theme.titleSmall
+                                    onHeaderFocused: item => flick.reveal(item)
 
-                                Repeater {
-                                    model: season.modelData.files
-                                    FileTile {
-                                        id: episodeTile
-                                        required property var modelData
+                                    content: Column {
                                         width: season.width
-                                        label: modelData.label
-                                        iconName: modelData.icon
-                                        onClicked: files.pressed(modelData.pressLabel, modelData.url)
-                                        onActiveFocusChanged: if (activeFocus) flick.reveal(episodeTile)
+                                        Repeater {
+                                            model: season.modelData.files
+                                            FileTile {
+                                                id: episodeTile
+                                                required property var modelData
+                                                width: season.width
+                                                label: modelData.label
+                                                iconName: modelData.icon
+                                                onClicked: files.pressed(modelData.pressLabel, modelData.url)
+                                                onActiveFocusChanged: if (activeFocus) flick.reveal(episodeTile)
+                                            }
+                                        }
                                     }
                                 }
                             }
-                        }
-                        Repeater {
-                            model: groupCard.modelData.files
-                            FileTile {
-                                id: linkTile
-                                required property var modelData
-                                width: group.width
-                                label: modelData.label
-                                iconName: modelData.icon
-                                onClicked: files.pressed(modelData.pressLabel, modelData.url)
-                                onActiveFocusChanged: if (activeFocus) flick.reveal(linkTile)
+                            Repeater {
+                                model: groupCard.modelData.files
+                                FileTile {
+                                    id: linkTile
+                                    required property var modelData
+                                    width: group.width
+                                    label: modelData.label
+                                    iconName: modelData.icon
+                                    onClicked: files.pressed(modelData.pressLabel, modelData.url)
+                                    onActiveFocusChanged: if (activeFocus) flick.reveal(linkTile)
+                                }
                             }
-                        }
-                        AppText {
-                            width: group.width
-                            visible: groupCard.modelData.seasons.length === 0 && groupCard.modelData.files.length === 0
-                            topPadding: 24
-                            bottomPadding: 24
-                            text: "لینکی برای دانلود یافت نشد."
-                            color: Theme.onSurfaceVariant
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
+                            AppText {
+                                width: group.width
+                                visible: groupCard.modelData.seasons.length === 0 && groupCard.modelData.files.length === 0
+                                topPadding: 24
+                                bottomPadding: 24
+                                text: "لینکی برای دانلود یافت نشد."
+                                color: Theme.onSurfaceVariant
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                            }
                         }
                     }
                 }

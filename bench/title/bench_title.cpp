@@ -1,0 +1,216 @@
+// How a long series opens: the title screen for a title with 20 seasons of 500 episodes each,
+// against a title with one season of 12, each in a process of its own. Printed: the time from
+// opening the screen to the first frame that shows the title, and the memory the screen added,
+// as medians of five runs, with the ratio of the two and its goal.
+//
+//   scripts/sandbox build/bench/title/bench-title
+
+#include "Durations.h"
+#include "ProgramFixture.h"
+#include "TestHttpServer.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using Reply = TestHttpServer::Reply;
+
+namespace {
+
+constexpr double kGoalRatio = 1.2;
+constexpr int kRuns = 5;
+constexpr int kSmallId = 1;
+constexpr int kLongId = 2;
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A title record with one quality group of `seasons` seasons of `episodes` episodes each.
+QByteArray detailBody(int id, int seasons, int episodes)
+{
+    QJsonArray seasonList;
+    for (int s = 1; s <= seasons; ++s) {
+        QJsonArray episodeList;
+        for (int e = 1; e <= episodes; ++e)
+            episodeList.append(QJsonObject {
+                    { "episodes_name", QStringLiteral("قسمت %1").arg(e) },
+                    { "file_url", QStringLiteral("https://cdn.test/t%1/s%2/e%3.mkv").arg(id).arg(s).arg(e) } });
+        seasonList.append(QJsonObject { { "seasons_name", QStringLiteral("فصل %1").arg(s) }, { "episodes", episodeList } });
+    }
+    const QJsonObject detail {
+        { "id", id },
+        { "title", QStringLiteral("Title %1").arg(id) },
+        { "poster_url", "" },
+        { "story", QStringLiteral("داستان") },
+        { "release_year", "2020" },
+        { "mal_rating", 8.1 },
+        { "genre", QJsonArray { QJsonObject { { "name", "Action" } } } },
+        { "download_data",
+          QJsonObject { { "seasons_meta", QJsonArray { QJsonObject {
+                                                  { "title", "Web-DL 1080p" },
+                                                  { "links", QJsonObject { { "season", seasonList } } } } } } } },
+    };
+    return QJsonDocument(detail).toJson(QJsonDocument::Compact);
+}
+
+// The title screen for `id`, from its opening to the first frame that shows the title; `ms` is
+// that time. Nothing when it did not open.
+std::unique_ptr<QQmlApplicationEngine> open(TestSupport::ProgramFixture &program, int id, double *ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto engine = UiTestSupport::loadView(QStringLiteral("TitleScreen"), { { "animeId", id } });
+    if (!engine) {
+        std::fprintf(stderr, "bench-title: the title screen's window for title %d did not come up\n", id);
+        return nullptr;
+    }
+    QQuickItem *screen = UiTestSupport::currentScreen(*engine);
+    QQuickWindow *window = UiTestSupport::window(*engine);
+    // No minimum wait: the time measured is the program's own.
+    program.clock().advance(Durations::TitleMinimumLoading);
+    if (!QTest::qWaitFor([&] { return screen->property("showsContent").toBool(); }, 120000)) {
+        std::fprintf(stderr, "bench-title: title %d did not show\n", id);
+        return nullptr;
+    }
+    bool swapped = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    window->update();
+    if (!QTest::qWaitFor([&] { return swapped; }, 60000)) {
+        std::fprintf(stderr, "bench-title: no frame for title %d\n", id);
+        return nullptr;
+    }
+    *ms = double(timer.nsecsElapsed()) / 1e6;
+    return engine;
+}
+
+// The child: opens the small title once so that the views are compiled, then `id`, measured.
+int runOpen(const QString &apiBaseUrl, int id)
+{
+    UiTestSupport::prepareProgram();
+    QAccessible::setActive(false);
+    TestSupport::ProgramFixture program(apiBaseUrl, TestSupport::ProgramFixture::Time::Manual);
+    double ms = 0;
+    if (!open(program, kSmallId, &ms))
+        return 1;
+    settle(1000);
+    const double before = residentMiB();
+    const auto engine = open(program, id, &ms);
+    if (!engine)
+        return 1;
+    settle(2000);
+    std::printf("open %.2f\nmemory %.2f\n", ms, residentMiB() - before);
+    std::fflush(stdout);
+    return 0;
+}
+
+QHash<QString, double> measure(const QString &baseUrl, int id)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { "--child", baseUrl, QString::number(id) });
+    QHash<QString, double> values;
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench-title: the run for title %d failed\n", id);
+        return values;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            values.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return values;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args.at(1) == QLatin1String("--child"))
+        return runOpen(args.at(2), args.at(3).toInt());
+
+    TestHttpServer server;
+    const QByteArray small = detailBody(kSmallId, 1, 12);
+    const QByteArray longSeries = detailBody(kLongId, 20, 500);
+    // With a charset the local server leaves the body uncompressed: squeezing a megabyte of
+    // JSON would be the server's time, counted as the program's.
+    const auto plain = [](const QByteArray &body) {
+        Reply reply = Reply::json(200, body);
+        reply.contentType = "application/json; charset=utf-8";
+        return reply;
+    };
+    server.fallback([=](const TestHttpServer::Request &request) {
+        if (request.path.endsWith("/animes/1"))
+            return plain(small);
+        if (request.path.endsWith("/animes/2"))
+            return plain(longSeries);
+        return Reply::json(404, "{}");
+    });
+    QList<double> smallMs, longMs, smallMemory, longMemory;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto a = measure(server.baseUrl(), kSmallId);
+        const auto b = measure(server.baseUrl(), kLongId);
+        if (a.isEmpty() || b.isEmpty())
+            return 1;
+        smallMs.append(a.value("open"));
+        longMs.append(b.value("open"));
+        smallMemory.append(a.value("memory"));
+        longMemory.append(b.value("memory"));
+    }
+    const double timeRatio = median(longMs) / median(smallMs);
+    std::printf("title of 20 seasons x 500 episodes against one of 1 x 12, median of %d runs each:\n", kRuns);
+    std::printf("  open to first frame: %.1f ms against %.1f ms = %.2fx (goal <= %.1fx): %s\n", median(longMs),
+                median(smallMs), timeRatio, kGoalRatio, verdict(timeRatio <= kGoalRatio));
+    // The memory a screen adds is a few MiB; the goal is on the difference, as a share of the
+    // small title's.
+    const double memoryRatio = median(longMemory) / std::max(0.1, median(smallMemory));
+    std::printf("  memory the screen added: %.1f MiB against %.1f MiB = %.2fx (goal <= %.1fx): %s\n",
+                median(longMemory), median(smallMemory), memoryRatio, kGoalRatio, verdict(memoryRatio <= kGoalRatio));
+    return 0;
+}
