@@ -82,12 +82,22 @@ struct ValueOf<QFuture<U>>
     using type = U;
 };
 
+// Cancels `future` unless it has finished. A finished future has nothing left to stop, and Qt 6.4
+// keeps a pointer to its continuation's state after that continuation has run and been freed:
+// cancelling it then walks freed memory.
+template<typename T>
+void cancelUnlessFinished(QFuture<T> future)
+{
+    if (!future.isFinished())
+        future.cancel();
+}
+
 // Cancels `target` once `source` is cancelled.
 template<typename A, typename B>
 void forwardCancel(const QFuture<A> &source, QFuture<B> target)
 {
     auto *watcher = new QFutureWatcher<A>(QCoreApplication::instance());
-    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, [target]() mutable { target.cancel(); });
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, [target] { cancelUnlessFinished(target); });
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(source);
 }
@@ -134,7 +144,7 @@ auto thenStart(QFuture<T> source, Fn fn) -> std::invoke_result_t<Fn, T>
     auto *watcher = new QFutureWatcher<U>(QCoreApplication::instance());
     QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, [state] {
         if (state->inner)
-            state->inner->cancel();
+            cancelUnlessFinished(*state->inner);
     });
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(result);
@@ -177,9 +187,7 @@ void onReady(const QFuture<T> &future, QObject *context, Handler &&handler)
         using QFutureWatcher<T>::QFutureWatcher;
         ~Watcher() override
         {
-            QFuture<T> watched = this->future();
-            if (!watched.isFinished())
-                watched.cancel();
+            Futures::cancelUnlessFinished(this->future());
         }
     };
     auto *watcher = new Watcher(context);

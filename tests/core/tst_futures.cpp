@@ -110,6 +110,41 @@ private slots:
         }
     }
 
+    // Giving up after part of a chain has finished cancels only what still runs: the finished part
+    // stays as it is. (Cancelling a finished future whose continuation has run reads freed
+    // memory in Qt 6.4; leaving a mark on it is how that shows here.)
+    void cancelLeavesWhatFinished_data()
+    {
+        QTest::addColumn<QString>("chain");
+        QTest::newRow("whenBoth, one side finished") << "whenBoth";
+        QTest::newRow("thenStart, second operation finished") << "thenStart";
+    }
+    void cancelLeavesWhatFinished()
+    {
+        QFETCH(QString, chain);
+        const auto first = started();
+        const auto second = started();
+        QFuture<Result<int>> finished;
+        QFuture<Result<int>> end;
+        if (chain == "whenBoth") {
+            end = Futures::then(whenBoth(first->future(), second->future()),
+                                [](std::pair<Result<int>, Result<int>>) { return Result<int>(0); });
+            fulfil(*first, 1);
+            finished = first->future();
+        } else {
+            end = Futures::thenStart(first->future(), [&second](Result<int>) { return second->future(); });
+            fulfil(*first, 1);
+            fulfil(*second, 2);
+            finished = second->future();
+        }
+        QVERIFY(finished.isFinished());
+        end.cancel();
+        if (chain == "whenBoth")
+            QTRY_VERIFY(second->isCanceled());
+        QTest::qWait(20);
+        QVERIFY(!finished.isCanceled());
+    }
+
     // Results still flow through the same chains when nobody gives up.
     void chainsDeliver()
     {
