@@ -1,34 +1,29 @@
 import QtQuick
 import Zorvane
 
-// A settings row that opens and closes what it holds below it. Collapsed at first.
-Column {
+// A settings row that opens and closes what it holds below it. Collapsed at first; what it holds
+// is kept once built, so a setting inside keeps its state while the row is closed.
+ExpandableSection {
     id: section
 
-    property alias title: header.title
-    property alias subtitle: header.subtitle
-    property alias iconName: header.iconName
-    property alias titleDisabled: header.titleDisabled
-    property alias header: header
-    property bool expanded: false
-    default property alias content: body.data
+    property string title
+    property string subtitle
+    property string iconName
+    property bool titleDisabled: false
+    default property alias body: section.content
 
-    SettingsRow {
-        id: header
-        width: section.width
-        // Whether the part is open, for screen readers.
-        Accessible.description: (subtitle !== "" ? subtitle + "، " : "") + (section.expanded ? "باز" : "بسته")
-        onClicked: section.expanded = !section.expanded
+    keepBuilt: true
+    header: SettingsRow {
+        title: section.title
+        subtitle: section.subtitle
+        iconName: section.iconName
+        titleDisabled: section.titleDisabled || !enabled
+        Accessible.description: (subtitle !== "" ? subtitle + "، " : "") + section.stateText
 
         Icon {
-            name: section.expanded ? "expand_less" : "expand_more"
+            name: section.arrow
             size: 24
             color: Theme.onSurfaceVariant
         }
-    }
-    Column {
-        id: body
-        width: section.width
-        visible: section.expanded
     }
 }
