@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
                                  QQmlComponent::Asynchronous);
     QObject::connect(&startComponent, &QQmlComponent::statusChanged, &app, [] { mark("start screen view loaded"); });
 
-    // The five settings decide the first frame's colours, so they are read before it; the views'
+    // The settings decide the first frame's colours, so they are read before it; the views'
     // compilation takes longer anyway. An unreachable store means this run keeps everything in
     // memory only.
     // All of start-up's waits on the secure store share one limit. A store that neither answers nor

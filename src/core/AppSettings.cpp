@@ -2,7 +2,6 @@
 
 #include "SecureStore.h"
 
-
 namespace {
 
 QString boolText(bool on)
@@ -47,3 +46,8 @@ void AppSettings::setDataSaverEnabled(bool on)
     setFlag(&SettingsValues::dataSaverEnabled, DataSaverEnabledKey, on);
 }
 
+
+void AppSettings::setHardwareDecoding(bool on)
+{
+    setFlag(&SettingsValues::hardwareDecoding, HardwareDecodingKey, on);
+}

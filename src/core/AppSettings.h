@@ -12,10 +12,12 @@ struct SettingsValues
     bool useSystemTheme = false;
     bool useSystemColor = false;
     bool dataSaverEnabled = false;
+    // The player decodes on the graphics card where it can; on unless the user turned it off.
+    bool hardwareDecoding = true;
     bool operator==(const SettingsValues &) const = default;
 };
 
-// The five user settings, held for the whole run. Every setter stores the value, starts writing
+// The user settings, held for the whole run. Every setter stores the value, starts writing
 // it to the secure store without waiting, and then notifies, even when the value did not change.
 class AppSettings : public QObject, public ProgramWide<AppSettings>
 {
@@ -25,6 +27,7 @@ class AppSettings : public QObject, public ProgramWide<AppSettings>
     Q_PROPERTY(bool useSystemTheme READ useSystemTheme WRITE setUseSystemTheme NOTIFY changed)
     Q_PROPERTY(bool useSystemColor READ useSystemColor WRITE setUseSystemColor NOTIFY changed)
     Q_PROPERTY(bool dataSaverEnabled READ dataSaverEnabled WRITE setDataSaverEnabled NOTIFY changed)
+    Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding WRITE setHardwareDecoding NOTIFY changed)
 
 public:
     static inline const QString IsDarkKey = QStringLiteral("isDark");
@@ -32,6 +35,7 @@ public:
     static inline const QString UseSystemThemeKey = QStringLiteral("useSystemTheme");
     static inline const QString UseSystemColorKey = QStringLiteral("useSystemColor");
     static inline const QString DataSaverEnabledKey = QStringLiteral("dataSaverEnabled");
+    static inline const QString HardwareDecodingKey = QStringLiteral("hardwareDecoding");
 
     explicit AppSettings(SettingsValues values = {}, QObject *parent = nullptr);
 
@@ -41,13 +45,14 @@ public:
     bool useSystemTheme() const { return m_values.useSystemTheme; }
     bool useSystemColor() const { return m_values.useSystemColor; }
     bool dataSaverEnabled() const { return m_values.dataSaverEnabled; }
+    bool hardwareDecoding() const { return m_values.hardwareDecoding; }
 
     Q_INVOKABLE void setIsDark(bool on);
     Q_INVOKABLE void setColorIndex(qint64 index);
     Q_INVOKABLE void setUseSystemTheme(bool on);
     Q_INVOKABLE void setUseSystemColor(bool on);
     Q_INVOKABLE void setDataSaverEnabled(bool on);
-
+    Q_INVOKABLE void setHardwareDecoding(bool on);
 
 signals:
     void changed();

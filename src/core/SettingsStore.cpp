@@ -11,6 +11,11 @@ bool parseFlag(const std::optional<QString> &stored)
     return stored && *stored == QLatin1String("true");
 }
 
+bool parseFlagOnByDefault(const std::optional<QString> &stored)
+{
+    return !stored || *stored != QLatin1String("false");
+}
+
 qint64 parseColorIndex(const std::optional<QString> &stored)
 {
     if (!stored)
@@ -29,7 +34,7 @@ using Stored = QList<std::optional<QString>>;
 Future<SettingsValues> load()
 {
     const QStringList keys = { AppSettings::IsDarkKey, AppSettings::ColorIndexKey, AppSettings::UseSystemThemeKey,
-                               AppSettings::UseSystemColorKey, AppSettings::DataSaverEnabledKey };
+                               AppSettings::UseSystemColorKey, AppSettings::DataSaverEnabledKey, AppSettings::HardwareDecodingKey };
     return SecureStore::readInOrder(keys).then([](Result<Stored> stored) -> Result<SettingsValues> {
         if (!stored)
             return stored.failure();
@@ -40,6 +45,7 @@ Future<SettingsValues> load()
         values.useSystemTheme = parseFlag(v[2]);
         values.useSystemColor = parseFlag(v[3]);
         values.dataSaverEnabled = parseFlag(v[4]);
+        values.hardwareDecoding = parseFlagOnByDefault(v[5]);
         return values;
     });
 }

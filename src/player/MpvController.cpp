@@ -54,6 +54,7 @@ constexpr Observed kObserved[] = {
     { MpvProperty::Pause, MPV_FORMAT_FLAG },     { MpvProperty::Volume, MPV_FORMAT_DOUBLE },
     { MpvProperty::Mute, MPV_FORMAT_FLAG },      { MpvProperty::TrackList, MPV_FORMAT_NODE },
     { MpvProperty::SubDelay, MPV_FORMAT_DOUBLE }, { MpvProperty::SubText, MPV_FORMAT_STRING },
+    { MpvProperty::HwdecCurrent, MPV_FORMAT_STRING },
 };
 
 QVariant valueOf(mpv_format format, void *data)
@@ -105,7 +106,7 @@ QVariant MpvController::toVariant(const mpv_node &node)
     }
 }
 
-MpvController *MpvController::create(bool videoOutput)
+MpvController *MpvController::create(bool videoOutput, bool hardwareDecoding)
 {
     static const bool registered = [] {
         qRegisterMetaType<MpvHandle>();
@@ -126,7 +127,7 @@ MpvController *MpvController::create(bool videoOutput)
         }
         thread->deleteLater();
     });
-    auto *controller = new MpvController(videoOutput);
+    auto *controller = new MpvController(videoOutput, hardwareDecoding);
     controller->moveToThread(thread);
     thread->start();
     return controller;
@@ -147,7 +148,8 @@ int MpvController::liveCount()
     return s_live.load();
 }
 
-MpvController::MpvController(bool videoOutput) : m_videoOutput(videoOutput)
+MpvController::MpvController(bool videoOutput, bool hardwareDecoding)
+    : m_videoOutput(videoOutput), m_hardwareDecoding(hardwareDecoding)
 {
     ++s_live;
 }
@@ -182,7 +184,10 @@ void MpvController::start()
         { "resume-playback", "no" },
         { "terminal", "no" },
         { "vo", m_videoOutput ? "libmpv" : "null" },
-        { "hwdec", "no" },
+        // mpv's own list of decoders that are known to decode correctly, direct ones (the frame
+        // stays on the card, where the OpenGL interop can take it) before copying ones; one that
+        // cannot start is passed over, and without any the file plays in software.
+        { "hwdec", m_hardwareDecoding ? "auto-safe" : "no" },
         { "keep-open", "yes" }, // the last frame stays at the end, as the user left it
         { "idle", "yes" },
         // Subtitles are drawn by the screen from sub-text, in the program's own face and style.
@@ -320,6 +325,9 @@ void MpvController::drain()
             const auto *log = static_cast<mpv_event_log_message *>(event->data);
             const QString line = QString::fromUtf8(log->text).trimmed();
             qCDebug(lcMpv).noquote() << log->prefix << line;
+            // Probing for a hardware decoder that the machine lacks is no error of the file.
+            if (line.startsWith(QLatin1String("AVHWDeviceContext:")))
+                break;
             // The cause is usually logged first ("HTTP error 404"), the consequence last.
             if (!m_errors.contains(line))
                 m_errors.append(line);

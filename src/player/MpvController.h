@@ -25,8 +25,9 @@ class MpvController : public QObject
 
 public:
     // A controller running on a new thread. `videoOutput`: false plays without a picture
-    // (no render context is needed; used where there is no window).
-    static MpvController *create(bool videoOutput);
+    // (no render context is needed; used where there is no window). `hardwareDecoding`: decode on
+    // the graphics card where the machine can, else in software, without a word to the user.
+    static MpvController *create(bool videoOutput, bool hardwareDecoding);
     // Ends the controller on its own thread and the thread with it, without waiting; nothing is
     // signalled after this call.
     static void dispose(MpvController *controller);
@@ -54,13 +55,14 @@ signals:
     void commandFinished(quint64 reply, bool ok, const QString &message);
 
 private:
-    explicit MpvController(bool videoOutput);
+    MpvController(bool videoOutput, bool hardwareDecoding);
     ~MpvController() override;
 
     void drain();
     static void wakeUp(void *self);
 
     bool m_videoOutput;
+    bool m_hardwareDecoding;
     MpvHandle m_handle;
     QStringList m_errors; // what mpv logged as errors while opening the current file
 };

@@ -12,6 +12,8 @@ inline constexpr char SubDelay[] = "sub-delay";
 inline constexpr char SubText[] = "sub-text";
 inline constexpr char Aid[] = "aid";
 inline constexpr char Sid[] = "sid";
+// The hardware decoder in use: "no" for software, empty before a video is decoded.
+inline constexpr char HwdecCurrent[] = "hwdec-current";
 }
 
 namespace MpvCommand {

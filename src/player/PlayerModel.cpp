@@ -1,5 +1,6 @@
 #include "PlayerModel.h"
 
+#include "AppSettings.h"
 #include "Clock.h"
 #include "Config.h"
 #include "MpvLibrary.h"
@@ -51,7 +52,7 @@ void PlayerModel::componentComplete()
         return;
     }
     m_address = *address;
-    m_controller = MpvController::create(m_videoOutput);
+    m_controller = MpvController::create(m_videoOutput, AppSettings::instance()->hardwareDecoding());
     connect(m_controller, &MpvController::started, this, &PlayerModel::started);
     connect(m_controller, &MpvController::startFailed, this,
             [this](const QString &message) { fail(Failure::plain(message).textForm()); });
@@ -167,6 +168,14 @@ void PlayerModel::propertyChanged(const QString &name, const QVariant &value)
         emit subtitleTextChanged();
     } else if (key == MpvProperty::TrackList) {
         readTracks(value.toList());
+    } else if (key == MpvProperty::HwdecCurrent) {
+        const QString decoder = value.toString();
+        if (decoder == m_decoder)
+            return;
+        m_decoder = decoder;
+        if (!decoder.isEmpty())
+            qCDebug(lcPlayer).noquote() << "Decoding with" << (decoder == QLatin1String("no") ? QStringLiteral("software") : decoder);
+        emit decoderChanged();
     }
 }
 

@@ -43,6 +43,9 @@ class PlayerModel : public QObject, public QQmlParserStatus
     // Seconds; -1 while unknown.
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    // The hardware decoder the video is decoded with, as mpv names it ("vaapi", "nvdec-copy");
+    // "no" in software; empty until a video is decoded.
+    Q_PROPERTY(QString decoder READ decoder NOTIFY decoderChanged)
     // 0 to 100.
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
@@ -115,6 +118,7 @@ public:
     bool paused() const { return m_paused; }
     double position() const { return m_position; }
     double duration() const { return m_duration; }
+    QString decoder() const { return m_decoder; }
     double volume() const { return m_volume; }
     bool muted() const { return m_muted; }
     double subtitleDelay() const { return m_subtitleDelay; }
@@ -175,6 +179,7 @@ signals:
     void pausedChanged();
     void positionChanged();
     void durationChanged();
+    void decoderChanged();
     void volumeChanged();
     void subtitleDelayChanged();
     void noticeChanged();
@@ -216,6 +221,7 @@ private:
     bool m_paused = false;
     double m_position = -1;
     double m_duration = -1;
+    QString m_decoder;
     double m_volume = 100;
     bool m_muted = false;
     double m_subtitleDelay = 0;

@@ -163,6 +163,16 @@ FocusScope {
                             onSwitched: on => settings.setDataSaver(on)
                         }
                         CardDivider { }
+                        SettingsSwitchRow {
+                            width: parent.width
+                            objectName: "hardwareDecodingRow"
+                            title: "رمزگشایی سخت‌افزاری"
+                            subtitle: "ویدیو در صورت پشتیبانی دستگاه با کارت گرافیک رمزگشایی می‌شود تا پردازنده و باتری کمتر مصرف شوند."
+                            iconName: "memory"
+                            on: settings.hardwareDecoding
+                            onSwitched: on => settings.setHardwareDecoding(on)
+                        }
+                        CardDivider { }
                         SettingsRow {
                             width: parent.width
                             title: "پاک کردن حافظه پنهان"

@@ -67,6 +67,11 @@ bool SettingsScreenModel::dataSaverEnabled() const
     return m_settings->dataSaverEnabled();
 }
 
+bool SettingsScreenModel::hardwareDecoding() const
+{
+    return m_settings->hardwareDecoding();
+}
+
 QVariantList SettingsScreenModel::swatches() const
 {
     QVariantList list;
@@ -106,6 +111,12 @@ void SettingsScreenModel::setDataSaver(bool on)
     emit message(on ? DataSaverOn : DataSaverOff);
 }
 
+void SettingsScreenModel::setHardwareDecoding(bool on)
+{
+    m_settings->setHardwareDecoding(on);
+    emit message(on ? HardwareDecodingOn : HardwareDecodingOff);
+}
+
 void SettingsScreenModel::clearCache()
 {
     const QStringList kept = CacheCleaning::clear(CacheCleaning::cacheFolder(), PosterCache::defaultFolder());
@@ -120,6 +131,7 @@ void SettingsScreenModel::restoreDefaults()
     m_settings->setIsDark(false);
     m_settings->setUseSystemColor(false);
     m_settings->setColorIndex(0);
+    m_settings->setHardwareDecoding(true);
     // The data saver goes through its switch's own path, message included, even when it was off.
     setDataSaver(false);
     emit message(DefaultsRestored);

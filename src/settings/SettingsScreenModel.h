@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// The settings screen: the five settings as the switches and the colour grid show them, which of
+// The settings screen: the settings as the switches and the colour grid show them, which of
 // those may be changed, and the screen's actions. It keeps no settings of its own: it reads and
 // writes the program's one AppSettings, whose every change re-themes the whole program at once.
 // Results for the user come out as `message`, in the order they are meant to be shown.
@@ -20,6 +20,7 @@ class SettingsScreenModel : public QObject
     Q_PROPERTY(bool useSystemColor READ useSystemColor NOTIFY settingsChanged)
     Q_PROPERTY(qint64 colorIndex READ colorIndex NOTIFY settingsChanged)
     Q_PROPERTY(bool dataSaverEnabled READ dataSaverEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool hardwareDecoding READ hardwareDecoding NOTIFY settingsChanged)
     Q_PROPERTY(bool systemThemeSwitchEnabled READ systemThemeSwitchEnabled NOTIFY settingsChanged)
     Q_PROPERTY(bool darkSwitchEnabled READ darkSwitchEnabled NOTIFY settingsChanged)
     Q_PROPERTY(bool systemColorSwitchEnabled READ systemColorSwitchEnabled CONSTANT)
@@ -30,6 +31,8 @@ class SettingsScreenModel : public QObject
 public:
     static inline const QString DataSaverOn = QStringLiteral("حالت ذخیره داده فعال شد.");
     static inline const QString DataSaverOff = QStringLiteral("حالت ذخیره داده غیرفعال شد.");
+    static inline const QString HardwareDecodingOn = QStringLiteral("رمزگشایی سخت‌افزاری فعال شد.");
+    static inline const QString HardwareDecodingOff = QStringLiteral("رمزگشایی سخت‌افزاری غیرفعال شد.");
     static inline const QString CacheCleared = QStringLiteral("حافظه پنهان با موفقیت پاک شد.");
     static inline const QString DefaultsRestored = QStringLiteral("تنظیمات به حالت پیش‌فرض بازگردانده شد.");
     static inline const QString AddressCopied = QStringLiteral("آدرس کپی شد!");
@@ -48,6 +51,7 @@ public:
     bool useSystemColor() const;
     qint64 colorIndex() const;
     bool dataSaverEnabled() const;
+    bool hardwareDecoding() const;
     // The system-theme and dark switches each lock the other while on.
     bool systemThemeSwitchEnabled() const { return !isDark(); }
     bool darkSwitchEnabled() const { return !useSystemTheme(); }
@@ -63,10 +67,12 @@ public:
     Q_INVOKABLE void setDark(bool on);
     Q_INVOKABLE void chooseColor(int index);
     Q_INVOKABLE void setDataSaver(bool on);
+    // Takes effect from the next video opened.
+    Q_INVOKABLE void setHardwareDecoding(bool on);
     // Once confirmed: empties the poster cache and the program's other cached files. No setting,
     // login, download or list is touched.
     Q_INVOKABLE void clearCache();
-    // Once confirmed: the five settings back to their first-run values, each stored.
+    // Once confirmed: every setting back to their first-run values, each stored.
     Q_INVOKABLE void restoreDefaults();
     Q_INVOKABLE void copyAddress(const QString &address);
     // Opens a web link in the default browser; anything but http and https is refused.

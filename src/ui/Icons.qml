@@ -28,7 +28,8 @@ QtObject {
         "arrow_forward_ios": 0xe5e1,
         "audiotrack": 0xe3a1, "closed_caption": 0xe01c,
         "code": 0xe86f, "gavel": 0xe90e, "privacy_tip": 0xf0dc, "cleaning_services": 0xf0ff,
-        "data_saver_on": 0xeff3, "telegram": 0xea6b, "help_outline": 0xe8fd, "colorize": 0xe3b8
+        "data_saver_on": 0xeff3, "telegram": 0xea6b, "help_outline": 0xe8fd, "colorize": 0xe3b8,
+        "memory": 0xe322
     })
 
     function glyph(name) {

@@ -56,6 +56,27 @@ private slots:
         QCOMPARE(SettingsStore::parseFlag(text), expected);
     }
 
+    // A setting that starts on (hardware decoding) is turned off only by the exact text the
+    // program writes; anything else, or nothing, leaves it on.
+    void parseFlagOnByDefault_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("true") << QVariant("true") << true;
+        QTest::newRow("false") << QVariant("false") << false;
+        QTest::newRow("False") << QVariant("False") << true;
+        QTest::newRow("0") << QVariant("0") << true;
+        QTest::newRow("empty") << QVariant("") << true;
+    }
+    void parseFlagOnByDefault()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, expected);
+        const auto text = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
+        QCOMPARE(SettingsStore::parseFlagOnByDefault(text), expected);
+    }
+
     void seedIsIndexModuloPalette_data()
     {
         QTest::addColumn<qint64>("index");
@@ -81,7 +102,8 @@ private slots:
     void loadFromStore()
     {
         const QList<std::pair<QString, QString>> stored = {
-            { "isDark", "True" }, { "colorIndex", "37" }, { "useSystemTheme", "true" }, { "dataSaverEnabled", "1" }
+            { "isDark", "True" }, { "colorIndex", "37" }, { "useSystemTheme", "true" }, { "dataSaverEnabled", "1" },
+            { "hardwareDecoding", "false" }
         };
         for (const auto &[key, value] : stored) {
             const auto written = TestSupport::await(SecureStore::write(key, value));
@@ -95,6 +117,7 @@ private slots:
         QCOMPARE(v.useSystemTheme, true);
         QCOMPARE(v.useSystemColor, false);
         QCOMPARE(v.dataSaverEnabled, false);
+        QCOMPARE(v.hardwareDecoding, false);
     }
 
     void emptyStoreLoadsDefaults()
@@ -102,6 +125,7 @@ private slots:
         const auto loaded = TestSupport::await(SettingsStore::load());
         QVERIFY(loaded.ok());
         QCOMPARE(loaded.value(), SettingsValues {});
+        QVERIFY(loaded.value().hardwareDecoding);
     }
 
     // Setters store, write without waiting, then notify — even for an unchanged value.

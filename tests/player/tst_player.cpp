@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QMetaEnum>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -144,6 +145,32 @@ private slots:
         QTRY_VERIFY(model->paused());
         QVERIFY(!model->keepAwake());
         QTRY_VERIFY(m_screenSaver.released.contains(cookie));
+    }
+
+    // Hardware decoding, on from the first run, tries the card's decoders; on a machine without
+    // one (as here and in CI) the video plays in software, with no message and no failure. Off,
+    // none is tried.
+    void hardwareDecodingFallsBackQuietly_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void hardwareDecodingFallsBackQuietly()
+    {
+        QFETCH(bool, on);
+        m_program->settings().setHardwareDecoding(on);
+        const auto restore = qScopeGuard([this] { m_program->settings().setHardwareDecoding(true); });
+        auto model = open(m_media.mp4());
+        QVERIFY(playing(*model));
+        QTRY_VERIFY(!model->decoder().isEmpty());
+        if (!on)
+            QCOMPARE(model->decoder(), QStringLiteral("no"));
+        const double first = model->position();
+        QTRY_VERIFY_WITH_TIMEOUT(model->position() > first + 0.5, 10000);
+        QCOMPARE(model->state(), PlayerModel::State::Playing);
+        QVERIFY(model->errorText().isEmpty());
+        QCOMPARE(model->notice(), QString());
     }
 
     // The controls reach the core and come back as its state: seek, volume, mute, subtitle delay

@@ -96,6 +96,7 @@ class TestSettingsScreen : public QObject
         s.setUseSystemColor(values.useSystemColor);
         s.setColorIndex(values.colorIndex);
         s.setDataSaverEnabled(values.dataSaverEnabled);
+        s.setHardwareDecoding(values.hardwareDecoding);
     }
 
 private slots:
@@ -190,34 +191,41 @@ private slots:
         QCOMPARE(stored(AppSettings::ColorIndexKey), QString::number(expected));
     }
 
-    void dataSaverMessage_data()
+    // Each switch stores its value and says so in a message, whichever way it goes.
+    void switchMessage_data()
     {
-        QTest::addColumn<bool>("before");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("turnedOn");
         QTest::addColumn<QString>("text");
-        QTest::newRow("on") << false << true << "حالت ذخیره داده فعال شد.";
-        QTest::newRow("off") << true << false << "حالت ذخیره داده غیرفعال شد.";
+        QTest::newRow("data saver on") << AppSettings::DataSaverEnabledKey << true << "حالت ذخیره داده فعال شد.";
+        QTest::newRow("data saver off") << AppSettings::DataSaverEnabledKey << false << "حالت ذخیره داده غیرفعال شد.";
+        QTest::newRow("hardware decoding on") << AppSettings::HardwareDecodingKey << true << "رمزگشایی سخت‌افزاری فعال شد.";
+        QTest::newRow("hardware decoding off") << AppSettings::HardwareDecodingKey << false
+                                               << "رمزگشایی سخت‌افزاری غیرفعال شد.";
     }
-    void dataSaverMessage()
+    void switchMessage()
     {
-        QFETCH(bool, before);
+        QFETCH(QString, key);
         QFETCH(bool, turnedOn);
         QFETCH(QString, text);
-        m_program->settings().setDataSaverEnabled(before);
+        const bool dataSaver = key == AppSettings::DataSaverEnabledKey;
+        AppSettings &settings = m_program->settings();
+        dataSaver ? settings.setDataSaverEnabled(!turnedOn) : settings.setHardwareDecoding(!turnedOn);
         SettingsScreenModel model;
         QSignalSpy messages(&model, &SettingsScreenModel::message);
-        model.setDataSaver(turnedOn);
+        dataSaver ? model.setDataSaver(turnedOn) : model.setHardwareDecoding(turnedOn);
         QCOMPARE(messagesOf(messages), QStringList { text });
-        QCOMPARE(m_program->settings().dataSaverEnabled(), turnedOn);
-        QCOMPARE(stored(AppSettings::DataSaverEnabledKey), QString::fromLatin1(turnedOn ? "true" : "false"));
+        QCOMPARE(dataSaver ? settings.dataSaverEnabled() : settings.hardwareDecoding(), turnedOn);
+        QCOMPARE(dataSaver ? model.dataSaverEnabled() : model.hardwareDecoding(), turnedOn);
+        QCOMPARE(stored(key), QString::fromLatin1(turnedOn ? "true" : "false"));
     }
 
-    // All five settings back to first-run values, each written to the store, then two messages in
+    // Every setting back to its first-run value, each written to the store, then two messages in
     // order: the data saver's (even when it was already off), then the reset's own.
     void restoreDefaults_data()
     {
         QTest::addColumn<SettingsValues>("before");
-        QTest::newRow("everything changed") << SettingsValues { true, 40, true, true, true };
+        QTest::newRow("everything changed") << SettingsValues { true, 40, true, true, true, false };
         QTest::newRow("already the defaults") << SettingsValues {};
         QTest::newRow("negative colour") << SettingsValues { false, -3, false, false, false };
     }
@@ -230,7 +238,7 @@ private slots:
         QSignalSpy changed(&m_program->settings(), &AppSettings::changed);
         model.restoreDefaults();
         QCOMPARE(m_program->settings().values(), SettingsValues {});
-        QCOMPARE(changed.count(), 5);
+        QCOMPARE(changed.count(), 6);
         QCOMPARE(messagesOf(messages),
                  (QStringList { "حالت ذخیره داده غیرفعال شد.", "تنظیمات به حالت پیش‌فرض بازگردانده شد." }));
         QCOMPARE(stored(AppSettings::UseSystemThemeKey), QStringLiteral("false"));
@@ -238,6 +246,7 @@ private slots:
         QCOMPARE(stored(AppSettings::UseSystemColorKey), QStringLiteral("false"));
         QCOMPARE(stored(AppSettings::ColorIndexKey), QStringLiteral("0"));
         QCOMPARE(stored(AppSettings::DataSaverEnabledKey), QStringLiteral("false"));
+        QCOMPARE(stored(AppSettings::HardwareDecodingKey), QStringLiteral("true"));
         QVERIFY(model.colorGridEnabled() && model.systemThemeSwitchEnabled() && model.darkSwitchEnabled());
     }
 

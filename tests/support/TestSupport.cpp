@@ -16,7 +16,7 @@ void useIsolatedSecureStore(const QString &suiteName)
 
 void wipeSecureStore()
 {
-    const QStringList keys = { "isDark", "colorIndex", "useSystemTheme", "useSystemColor", "dataSaverEnabled",
+    const QStringList keys = { "isDark", "colorIndex", "useSystemTheme", "useSystemColor", "dataSaverEnabled", "hardwareDecoding",
                                "user_email", "user_token", "login_timestamp" };
     for (const QString &key : keys) {
         auto f = SecureStore::remove(key);
