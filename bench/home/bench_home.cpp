@@ -17,6 +17,7 @@
 //   BENCH_HOME_WRAP="heaptrack -o /tmp/home" runs each measured process under heaptrack;
 //   BENCH_HOME_STOP_AT=loaded|scrolled ends the home process there, leaving what was alive unfreed.
 
+#include "BenchSupport.h"
 #include "IdleMemoryTrim.h"
 #include "Navigation.h"
 #include "ProgramFixture.h"
@@ -49,6 +50,8 @@
 
 using Reply = TestHttpServer::Reply;
 
+using namespace BenchSupport;
+
 namespace {
 
 constexpr double kMemoryGoalMiB = 80;
@@ -58,34 +61,6 @@ constexpr double kGridGoalRatio = 1.2;
 constexpr int kIdleSeconds = 12;
 constexpr int kGridPageSize = 50;
 constexpr int kScrollFrames = 240;
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-double cpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// An event loop left to itself for `ms`. Not QTest::qWait, which wakes every 10 ms and would be
-// counted as the program's own cost.
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // --- the catalogue, in the parent ---
 
@@ -466,32 +441,14 @@ int runSectionGrid(const QString &apiBaseUrl)
     return 0;
 }
 
+// Scrolling a section grid of 10,000 titles to its end loads 200 pages one after another, each
+// laid out and its posters fetched: minutes, not seconds.
+constexpr int kChildTimeout = 900000;
+
+// BENCH_HOME_WRAP runs each measured process under a tool, e.g. "heaptrack -o /tmp/home".
 QHash<QString, double> measure(const QStringList &arguments)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // BENCH_HOME_WRAP runs each measured process under a tool, e.g. "heaptrack -o /tmp/home".
-    QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_HOME_WRAP")).split(' ', Qt::SkipEmptyParts);
-    command << QCoreApplication::applicationFilePath() << arguments;
-    child.start(command.takeFirst(), command);
-    QHash<QString, double> values;
-    // Scrolling a section grid of 10,000 titles to its end loads 200 pages one after another,
-    // each laid out and its posters fetched: minutes, not seconds.
-    if (!child.waitForFinished(900000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench-home: %s failed\n", qPrintable(arguments.join(' ')));
-        return values;
-    }
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            values.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return values;
-}
-
-const char *verdict(bool met)
-{
-    return met ? "met" : "NOT met";
+    return runChild(arguments, kChildTimeout, QString::fromLocal8Bit(qgetenv("BENCH_HOME_WRAP")).split(' ', Qt::SkipEmptyParts));
 }
 
 }

@@ -5,6 +5,7 @@
 //
 //   scripts/sandbox build/bench/title/bench-title
 
+#include "BenchSupport.h"
 #include "Durations.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
@@ -30,31 +31,14 @@
 
 using Reply = TestHttpServer::Reply;
 
+using namespace BenchSupport;
+
 namespace {
 
 constexpr double kGoalRatio = 1.2;
 constexpr int kRuns = 5;
 constexpr int kSmallId = 1;
 constexpr int kLongId = 2;
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A title record with one quality group of `seasons` seasons of `episodes` episodes each.
 QByteArray detailBody(int id, int seasons, int episodes)
@@ -136,33 +120,7 @@ int runOpen(const QString &apiBaseUrl, int id)
 
 QHash<QString, double> measure(const QString &baseUrl, int id)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), { "--child", baseUrl, QString::number(id) });
-    QHash<QString, double> values;
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench-title: the run for title %d failed\n", id);
-        return values;
-    }
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            values.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return values;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-const char *verdict(bool met)
-{
-    return met ? "met" : "NOT met";
+    return runChild({ "--child", baseUrl, QString::number(id) }, 300000);
 }
 
 }
