@@ -17,7 +17,7 @@ Q_LOGGING_CATEGORY(lcProfile, "zorvane.profile")
 
 namespace {
 
-using Answer = std::optional<QJsonObject>;
+using Answer = std::optional<AccountProfile>;
 
 QVariantMap row(const QString &label, const QString &value, bool pro = false)
 {
@@ -50,7 +50,7 @@ void ProfileScreenModel::loadProfile()
         // However fast the server answers, the placeholder stays for the minimum loading time.
         const QFuture<Done> minimum
                 = Clock::instance()->delay(Durations::ProfileMinimumLoading).then([] { return Done {}; });
-        onReady(whenBoth(AccountClient::fetchAccountOrNothing(*token.value()), minimum), this,
+        onReady(whenBoth(AccountClient::fetchProfile(*token.value()), minimum), this,
                 [this](const std::pair<Result<Answer>, Done> &both) {
                     const Result<Answer> &answer = both.first;
                     if (!answer)
@@ -60,10 +60,7 @@ void ProfileScreenModel::loadProfile()
                         emit lookChanged();
                         return;
                     }
-                    Result<AccountProfile> profile = AccountProfile::fromJson(*answer.value());
-                    if (!profile)
-                        return fail(profile.failure());
-                    m_profile = std::move(profile).value();
+                    m_profile = *answer.value();
                     m_look = Loaded;
                     emit lookChanged();
                 });

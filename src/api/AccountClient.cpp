@@ -394,6 +394,21 @@ Future<std::optional<QJsonObject>> AccountClient::fetchAccountOrNothing(const QS
             });
 }
 
+Future<std::optional<AccountProfile>> AccountClient::fetchProfile(const QString &token)
+{
+    using Answer = std::optional<AccountProfile>;
+    return Futures::then(fetchAccountOrNothing(token), [](Result<std::optional<QJsonObject>> account) -> Result<Answer> {
+        if (!account)
+            return account.failed<Answer>();
+        if (!account.value())
+            return Answer();
+        Result<AccountProfile> profile = AccountProfile::fromJson(*account.value());
+        if (!profile)
+            return profile.failed<Answer>();
+        return Answer(std::move(profile).value());
+    });
+}
+
 Future<QJsonObject> AccountClient::fetchAccount(const QString &token)
 {
     return Futures::then(fetchAccountOrNothing(token), [](Result<std::optional<QJsonObject>> account) -> Result<QJsonObject> {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountProfile.h"
 #include "Result.h"
 
 #include <QJsonObject>
@@ -71,6 +72,9 @@ public:
     // The same request for the profile page, which tells an answer of JSON null (the server has
     // nothing to say about the account) from a broken one: null gives an empty optional.
     static Future<std::optional<QJsonObject>> fetchAccountOrNothing(const QString &token);
+    // That answer read into the profile page's record: nothing for JSON null, a Decoding failure
+    // for an account the page cannot show.
+    static Future<std::optional<AccountProfile>> fetchProfile(const QString &token);
 
     // The main shell's check of `session`: true when the session is valid or there is none to
     // check; false when the server refused it, could not be asked, or knows the account by another

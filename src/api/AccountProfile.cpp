@@ -1,6 +1,6 @@
 #include "AccountProfile.h"
 
-#include "api/HttpClient.h"
+#include "HttpClient.h"
 
 namespace {
 
