@@ -210,7 +210,9 @@ private slots:
         QVERIFY(form.submit());
         QVERIFY(form.busy());
         QVERIFY(settle(form));
-        QTest::qWait(20);
+        // What the answer leads to follows the end of the work: the session saved, the move asked.
+        QTRY_COMPARE(m_program->session().hasToken(), saved);
+        QTRY_COMPARE(m_program->navigation().requests().size(), move < 0 ? 0 : 1);
 
         SessionStore &session = m_program->session();
         QCOMPARE(session.hasToken(), saved);
@@ -422,7 +424,7 @@ private slots:
         QCOMPARE(screen.resendLabel(), QStringLiteral("ارسال مجدد کد در 00:01"));
         QVERIFY(!screen.canResend());
         screen.resend();
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: the press sends nothing
         QCOMPARE(m_server->requestCount(), 0); // nothing went out before the countdown ended
 
         QSignalSpy opened(&screen, &EmailVerificationScreenModel::canResendChanged);
@@ -696,7 +698,7 @@ private slots:
         QVERIFY(m_server->waitForHeld(1));
         model.reset();
         m_server->releaseHeld();
-        QTest::qWait(200);
+        QTest::qWait(200); // negative check: the late answer saves nothing and moves nowhere
         QVERIFY(!m_program->session().hasToken());
         QCOMPARE(m_program->navigation().requests().size(), 0);
     }

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(w->activeFocusItem(), fieldInput(login, "passwordField"));
         typeText(w, "secret");
         QTest::keyClick(w, Qt::Key_Return);
-        QTest::qWait(200);
+        QTest::qWait(200); // negative check: Return on the incomplete form sends nothing
         QCOMPARE(m_server->requestCount(), 0);
 
         typeInto(w, fieldInput(registration, "emailField"), kEmail);
@@ -204,11 +204,22 @@ private slots:
         QVERIFY(emailStage && codeStage);
         QVERIFY(emailStage->isVisible() && !codeStage->isVisible());
 
+        // The fade is short and a loaded machine may not poll inside it: every step of it is
+        // looked at as it happens instead.
+        bool bothShown = false;
+        const auto look = [&] {
+            if (emailStage->isVisible() && codeStage->isVisible() && emailStage->opacity() < 1 && codeStage->opacity() > 0)
+                bothShown = true;
+        };
+        QObject watcher;
+        for (QQuickItem *stage : { emailStage, codeStage }) {
+            connect(stage, &QQuickItem::opacityChanged, &watcher, look);
+            connect(stage, &QQuickItem::visibleChanged, &watcher, look);
+        }
         typeText(w, kEmail);
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_COMPARE(model->stage(), PasswordResetStage::enterCode);
-        QTRY_VERIFY(emailStage->isVisible() && codeStage->isVisible()
-                    && emailStage->opacity() < 1 && codeStage->opacity() > 0);
+        QTRY_VERIFY(bothShown);
         QTRY_VERIFY(!emailStage->isVisible());
         QCOMPARE(codeStage->opacity(), 1.0);
         QCOMPARE(nameOf(w->activeFocusItem()), QStringLiteral("کد تایید"));

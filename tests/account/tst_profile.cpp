@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using Look = ProfileScreenModel::Look;
 using TestSupport::await;
@@ -27,12 +29,6 @@ char *toString(const ProfileScreenModel::Look &look)
 }
 
 namespace {
-
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 // The details column as label → value pairs, "*" after a value shown in the paid plan's green.
 QStringList rowsOf(const ProfileScreenModel &model)
@@ -78,7 +74,6 @@ class TestProfile : public QObject
     {
         if (!m_server->waitForRequests(1))
             return false;
-        QTest::qWait(50);
         clock().advance(Durations::ProfileMinimumLoading);
         return QTest::qWaitFor([&] { return model.look() != Look::Loading; }, 10000);
     }
@@ -253,9 +248,9 @@ private slots:
         ProfileScreenModel model;
         QCOMPARE(model.look(), Look::Loading);
         QVERIFY(m_server->waitForRequests(1));
-        QTest::qWait(100);
         clock().advance(Durations::ProfileMinimumLoading - 1);
-        QTest::qWait(50);
+        // Negative check: the answer comes in meanwhile, and still the page does not show early.
+        QTest::qWait(150);
         QCOMPARE(model.look(), Look::Loading);
         clock().advance(1);
         QTRY_COMPARE(model.look(), Look::Loaded);
@@ -300,7 +295,7 @@ private slots:
         model.endSession();
         model.endSession();
         QVERIFY(m_program->navigation().wait());
-        QTest::qWait(200);
+        QTest::qWait(200); // negative check: the second call moves nowhere
         QCOMPARE(m_program->navigation().requests().size(), 1);
         QCOMPARE(m_program->navigation().requests().first().move, Navigation::Move::Replace);
         QCOMPARE(m_program->navigation().requests().first().view, QStringLiteral("WelcomeScreen"));

@@ -8,10 +8,13 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "account/ProfileScreenModel.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
+
+using TestSupport::j;
 
 using Reply = TestHttpServer::Reply;
 using Request = TestHttpServer::Request;
@@ -19,12 +22,6 @@ using namespace UiTestSupport;
 using TestSupport::await;
 
 namespace {
-
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 const QString kRefusedTitle = QStringLiteral("خطا در پردازش اطلاعات");
 const QString kLogOutTitle = QStringLiteral("خروج از حساب کاربری");
@@ -52,9 +49,13 @@ class TestProfileView : public QObject
         auto engine = loadView(QStringLiteral("ProfileScreen"));
         if (!engine || !m_server->waitForRequests(1))
             return nullptr;
-        QTest::qWait(100);
         m_program->clock().advance(Durations::ProfileMinimumLoading);
-        QTest::qWait(200);
+        QObject *model = currentScreen(*engine)->property("model").value<QObject *>();
+        const bool loaded = model && QTest::qWaitFor([&] {
+            return model->property("look").toInt() != ProfileScreenModel::Loading;
+        }, 10000);
+        if (!loaded || !waitForFrames(window(*engine)))
+            return nullptr;
         return engine;
     }
 
@@ -96,11 +97,11 @@ private slots:
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         QVERIFY(m_server->waitForRequests(1));
-        QTest::qWait(100);
+        QVERIFY(waitForFrames(w));
         QQuickItem *logOut = findItem(currentScreen(*engine), "logOutButton");
         QVERIFY(!logOut->isEnabled());
         QVERIFY(pressAccessible(w, "خروج از حساب"));
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: a disabled button opens no dialog
         QVERIFY(!findAccessible(w, kLogOutTitle));
 
         m_program->clock().advance(Durations::ProfileMinimumLoading);
@@ -159,7 +160,7 @@ private slots:
         if (!title.isEmpty())
             QVERIFY(findAccessible(w, title));
         QVERIFY(!findAccessible(w, "خروج از حساب"));
-        QTest::qWait(200);
+        QTest::qWait(200); // negative check: no refused-token dialog follows
         QVERIFY(!findAccessible(w, kRefusedTitle));
         QVERIFY(m_program->session().isLoggedIn());
     }
@@ -183,10 +184,10 @@ private slots:
         QVERIFY(m_server->waitForRequests(2) && QTest::qWaitFor([&] {
             return m_server->requestCount("GET", "/auth/me") == 2;
         }));
-        QTest::qWait(100);
         m_program->clock().advance(Durations::ProfileMinimumLoading);
-        QTest::qWait(300);
-        QVERIFY(!findAccessible(w, kRefusedTitle)); // the home page is shown
+        QVERIFY(waitForFrames(w));
+        QTest::qWait(300); // negative check: the home page is shown, and no dialog over it
+        QVERIFY(!findAccessible(w, kRefusedTitle));
         QVERIFY(!findAccessible(w, "خطا در احراز هویت"));
 
         QObject *shellModel = currentScreen(*engine)->property("model").value<QObject *>();
@@ -195,7 +196,7 @@ private slots:
         QVERIFY(findAccessible(w, "خطا در بارگذاری اطلاعات: TokenException: توکن نامعتبر است یا منبع درخواستی یافت نشد."));
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClick(w, Qt::Key_Escape);
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: neither closes it
         QVERIFY(findAccessible(w, kRefusedTitle));
         QVERIFY(m_program->session().isLoggedIn());
 

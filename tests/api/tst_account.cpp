@@ -466,7 +466,7 @@ private slots:
         QVERIFY(!outcome.value().succeeded);
 
         m_server->releaseHeld();
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: the late answer changes nothing
         QCOMPARE(future.resultCount(), 1);
         QCOMPARE(future.result().value().message, kConnection);
         QVERIFY(future.result().value().token.isEmpty());

@@ -245,7 +245,7 @@ private slots:
         if (timedOut) {
             QCOMPARE(result.failure().kind(), Failure::Kind::Timeout);
             QCOMPARE(result.failure().textForm(), HttpClient::timeoutText(limitMs));
-            // The late answer changes nothing.
+            // Negative check: the late answer changes nothing.
             QTest::qWait(50);
             QCOMPARE(future.resultCount(), 1);
             QCOMPARE(future.result().failure().kind(), Failure::Kind::Timeout);

@@ -621,7 +621,7 @@ private slots:
         QVERIFY(m_server->waitForHeld(1));
         delete screen;
         m_server->releaseHeld();
-        // The answer is read and dropped; give it the time to arrive.
+        // Negative check: the answer is read and dropped; give it the time to arrive.
         QTest::qWait(100);
         QVERIFY(!called);
         QCOMPARE(*watchlistIds, QSet<qint64> { 1 });

@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "Durations.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -29,7 +30,8 @@ const QString kExitTitle = QStringLiteral("خروج از برنامه");
 // Screens that need inputs to show their controls, with those inputs (set up in initTestCase).
 QHash<QString, QVariantMap> s_openedWith;
 
-// Screens that change on their own just after they open: what shows once they have settled.
+// Screens that change on their own just after they open: what shows once they have settled
+// (waited for generously: the player's video and the keyring are slow on a loaded machine).
 // The start screen fails its check at once (the catalogue's port is closed) and offers a retry.
 // Without a login, the lists page asks for one after its loading time, and the profile page
 // finds no stored token and sends the user back to log in. The player plays the local
@@ -40,6 +42,10 @@ const QHash<QString, QString> kSettledOn
           QStringLiteral("Exception: برای دسترسی به این بخش، لطفا ابتدا وارد حساب کاربری خود شوید.") },
         { QStringLiteral("ProfileScreen"), QStringLiteral("تایید") },
         { QStringLiteral("PlayerScreen"), QStringLiteral("موقعیت پخش") } };
+
+// Screens that hold a placeholder for a minimum time before they settle: the suite's clock is
+// moved on by that much instead of waiting for it.
+const QHash<QString, qint64> kMinimumLoading = { { QStringLiteral("MyListsScreen"), Durations::WatchlistMinimumLoading } };
 
 // A screen reader can operate a node when it offers a press or toggle action (switches and
 // radio buttons offer only the latter), or type into it.
@@ -192,7 +198,9 @@ class TestAccessibility : public QObject
     UrlSink m_desktop;
 
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
-    static std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
+    // Time stands still on the suite's manual clock unless moved here, so a screen never turns
+    // into another state (a loading page's error, say) halfway through a case.
+    std::unique_ptr<QQmlApplicationEngine> open(const QString &view)
     {
         auto engine = loadView(view == kDialog ? QStringLiteral("WelcomeScreen") : view, s_openedWith.value(view));
         if (!engine)
@@ -203,10 +211,19 @@ class TestAccessibility : public QObject
             if (!QTest::qWaitFor([&] { return findAccessible(w, kExitTitle) != nullptr; }))
                 return nullptr;
         }
+        if (kMinimumLoading.contains(view)) {
+            ManualClock &clock = m_program->clock();
+            if (!QTest::qWaitFor([&] { return clock.pendingTimers() > 0; }, 30000))
+                return nullptr;
+            clock.advance(kMinimumLoading[view]);
+        }
         if (kSettledOn.contains(view)
-            && !QTest::qWaitFor([&] { return findAccessible(w, kSettledOn[view]) != nullptr; }, 10000))
+            && !QTest::qWaitFor([&] { return findAccessible(w, kSettledOn[view]) != nullptr; }, 30000)) {
+            qWarning().noquote() << view << "did not settle; it shows:" << accessibleNames(w).join(QStringLiteral(" | "));
             return nullptr;
-        QTest::qWait(50); // let bindings settle and first frames render
+        }
+        if (!waitForFrames(w)) // bindings settled and laid out, and drawn
+            return nullptr;
         return engine;
     }
 
@@ -256,7 +273,7 @@ private slots:
         values.websiteUrl = nowhere + QStringLiteral("/");
         values.updateManifestUrl = nowhere + QStringLiteral("/update_info_win.json");
         values.downloadPageUrl = nowhere + QStringLiteral("/download");
-        m_program = std::make_unique<TestSupport::ProgramFixture>(values);
+        m_program = std::make_unique<TestSupport::ProgramFixture>(values, TestSupport::ProgramFixture::Time::Manual);
         // A file to download from nowhere, into a folder of this run's own.
         s_openedWith.insert(QStringLiteral("DownloadScreen"),
                             { { QStringLiteral("url"), nowhere + QStringLiteral("/media/e01.mkv") },
@@ -497,7 +514,7 @@ private slots:
             return std::any_of(list.cbegin(), list.cend(), [&](QQuickItem *item) { return accessibleName(item).startsWith(last); });
         };
         QTRY_VERIFY(shown());
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(w));
         const QStringList faults = unreadableTexts(w);
         QVERIFY2(faults.isEmpty(), qPrintable("Not read by screen readers:\n" + faults.join('\n')));
 

@@ -20,7 +20,7 @@ class TestIdleTrim : public QObject
             if (frames == seen)
                 return true;
             seen = frames;
-            QTest::qWait(100);
+            QTest::qWait(100); // negative check: a quiet spell: no frame swapped in it
         }
         return false;
     }

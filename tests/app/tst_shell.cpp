@@ -227,7 +227,7 @@ private slots:
         if (network)
             QTRY_COMPARE(sessionChecks(), 1);
         if (!invalid) {
-            QTest::qWait(300);
+            QTest::qWait(300); // negative check: no session dialog follows
             QVERIFY(!findAccessible(w, "خطا در احراز هویت"));
             QVERIFY(session->isLoggedIn());
             return;
@@ -235,7 +235,7 @@ private slots:
         QTRY_VERIFY(findAccessible(w, "خطا در احراز هویت"));
         // Not dismissible: a tap outside leaves it open.
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: the tap leaves it open
         QVERIFY(findAccessible(w, "خطا در احراز هویت"));
         QVERIFY(pressAccessible(w, "تایید"));
         QTRY_VERIFY(!session->isLoggedIn());
@@ -345,7 +345,7 @@ private slots:
         for (int step = 1; step <= 10; ++step)
             QTest::mouseMove(w, from + (to - from) * step / 10);
         QTest::mouseRelease(w, Qt::LeftButton, {}, to);
-        QTest::qWait(Durations::PageSlide + 200); // nothing is expected to move
+        QTest::qWait(Durations::PageSlide + 200); // negative check: nothing is expected to move
         QCOMPARE(pages->property("contentX").toReal(), restX);
         QCOMPARE(model->selectedIndex(), 2);
 

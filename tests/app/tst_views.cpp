@@ -52,7 +52,7 @@ private slots:
         WarningCollector collector;
         auto engine = loadView(view);
         QVERIFY2(engine, qPrintable(collector.warnings().join('\n')));
-        QTest::qWait(50); // let bindings settle and first frames render
+        QVERIFY(waitForFrames(window(*engine))); // bindings settled and first frames drawn
         QVERIFY(currentScreen(*engine));
         QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
     }
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(engine);
         QVERIFY(QMetaObject::invokeMethod(window(*engine), "goBack"));
         QTRY_VERIFY(findAccessible(window(*engine), "خروج از برنامه"));
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(window(*engine)));
         QVERIFY2(collector.warnings().isEmpty(), qPrintable(collector.warnings().join('\n')));
     }
 };

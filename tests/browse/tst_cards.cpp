@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "api/AnimeSummary.h"
 #include "api/JsonText.h"
 #include "api/PosterCache.h"
@@ -18,13 +19,10 @@
 
 #include <memory>
 
+using TestSupport::j;
+
 namespace {
 
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 QJsonObject object(const QByteArray &json)
 {
     return QJsonDocument::fromJson(json).object();

@@ -66,19 +66,19 @@ private slots:
     void initTestCase()
     {
         TestSupport::useIsolatedSecureStore(QStringLiteral("grids"));
-        m_server = std::make_unique<TestHttpServer>();
     }
+    // Each case gets a server of its own: a request a closed grid left on the wire can only reach
+    // the previous case's server, which is gone, and never counts in the next case.
     void init()
     {
-        m_server->reset();
+        m_server = std::make_unique<TestHttpServer>();
         m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl());
     }
     void cleanup()
     {
         m_server->releaseHeld();
         m_program.reset();
-        // A request a closed grid left on the wire reaches the server before the next case resets it.
-        QTest::qWait(200);
+        m_server.reset();
     }
 
     // 45 titles at 20 a page: pages 1 to 4, the fourth empty; no fifth however the user scrolls,
@@ -91,12 +91,12 @@ private slots:
         QTRY_VERIFY(c->gridShown());
         QCOMPARE(c->items()->count(), 20);
         QCOMPARE(c->page(), 1);
-        QTest::qWait(50); // the fill rule has had its turn: the rows are taller than the view
+        QTest::qWait(50); // negative check: the fill rule asks no more, the rows are taller than the view
         QCOMPARE(pagesAsked(*m_server, kLatest), QList<int> { 1 });
 
         // Short of the look-ahead: nothing.
         c->setScrollPosition(c->largestScrollPosition() - PagedGridController::LookAhead - 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check
         QCOMPARE(pagesAsked(*m_server, kLatest), QList<int> { 1 });
 
         for (const auto &[expectedPage, expected] : { std::pair { 2, 40 }, { 3, 45 }, { 4, 45 } }) {
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(c->page(), 4);
         for (int i = 0; i < 5; ++i)
             c->setScrollPosition(c->largestScrollPosition() - i);
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: no fifth page
         QCOMPARE(pagesAsked(*m_server, kLatest), (QList<int> { 1, 2, 3, 4 }));
         QCOMPARE(m_server->requestCount("GET", kLatest), 4);
         QVERIFY(!lastQuery(*m_server).contains("q="));
@@ -140,7 +140,7 @@ private slots:
         auto c = grid(viewHeight);
         QTRY_COMPARE(c->items()->count(), titles);
         QTRY_COMPARE(m_server->requestCount("GET", kLatest), requests);
-        QTest::qWait(150);
+        QTest::qWait(150); // negative check: the fill stops there
         QCOMPARE(m_server->requestCount("GET", kLatest), requests);
         QCOMPARE(c->reachedEnd(), requests == 4);
         QCOMPARE(c->scrollPosition(), 0.0);
@@ -152,11 +152,11 @@ private slots:
         CataloguePath path(*m_server, kLatest, 45);
         auto c = grid(600);
         QTRY_VERIFY(c->gridShown());
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: one page fills 600
         QCOMPARE(m_server->requestCount("GET", kLatest), 1);
         c->setViewHeight(1500);
         QTRY_COMPARE(c->items()->count(), 40);
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: two pages fill 1500
         QCOMPARE(m_server->requestCount("GET", kLatest), 2);
     }
 
@@ -182,13 +182,13 @@ private slots:
         // Scrolling on while it loads asks for nothing more.
         for (int i = 1; i <= 3; ++i) {
             c->setScrollPosition(c->largestScrollPosition() - 50 * i);
-            QTest::qWait(20);
+            QTest::qWait(20); // negative check, each scroll given its turn
         }
         c->submitQuery("Title 1");
         QCOMPARE(c->query(), QString());
         QVERIFY(!c->firstLoadPending());
         QCOMPARE(c->items()->count(), 20);
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: the filter sent nothing
         QCOMPARE(m_server->requestCount("GET", kLatest), 2);
 
         m_server->releaseHeld();
@@ -231,7 +231,7 @@ private slots:
         QTRY_VERIFY(c->gridShown());
         QCOMPARE(c->query(), QStringLiteral("Title 3"));
         const int shown = c->items()->count();
-        QTest::qWait(600); // the earlier answer arrives, and is dropped
+        QTest::qWait(600); // negative check: the earlier answer (400 ms late) arrives, and is dropped
         QCOMPARE(m_server->requestCount("GET", kLatest), 3);
         QCOMPARE(c->items()->count(), shown);
         QCOMPARE(c->items()->data(c->items()->index(0), CatalogueItems::TitleRole).toString(), QStringLiteral("Title 3"));
@@ -294,7 +294,7 @@ private slots:
             QTRY_VERIFY(c->showsEmpty());
             QVERIFY(!c->reachedEnd());
             QCOMPARE(c->items()->count(), 0);
-            QTest::qWait(100);
+            QTest::qWait(100); // negative check
             QCOMPARE(m_server->requestCount("GET", kLatest), 1);
         }
         m_server->reset();
@@ -459,7 +459,7 @@ private slots:
         QFETCH(QStringList, names);
         m_server->reply("GET", "/genres", Reply::json(status, body));
         GenreListScreenModel model;
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: nothing asked before the page shows
         QVERIFY(model.pending());
         QCOMPARE(m_server->requestCount(), 0);
         model.pageShown();
@@ -469,7 +469,7 @@ private slots:
 
         m_server->reply("GET", "/genres", Reply::json(200, "{\"genres\":[\"Drama\"]}"));
         model.pageShown();
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: loaded once only
         QCOMPARE(m_server->requestCount("GET", "/genres"), 1);
         QCOMPARE(model.showsNone(), names.isEmpty());
         if (names.isEmpty())

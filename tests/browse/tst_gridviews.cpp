@@ -20,15 +20,12 @@
 #include <functional>
 #include <optional>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using namespace UiTestSupport;
 
 namespace {
-
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 // Grids keep pooled delegates hidden; only the shown ones count.
 QList<QQuickItem *> shownItemsNamed(QQuickItem *root, const QString &name)
@@ -102,7 +99,7 @@ private slots:
         QCOMPARE(controller->property("columns").toInt(), 7); // 1280 wide
         // 5 a page, 7 a row, 272 a row in 800: three rows fill the window.
         QTRY_COMPARE(controller->property("page").toInt(), 3);
-        QTest::qWait(200);
+        QTest::qWait(200); // negative check: three pages fill the window, no fourth is asked
         QCOMPARE(m_server->requestCount("GET", "/archive/latest"), 3);
         QCOMPARE(grid->property("contentY").toReal(), -grid->property("topMargin").toReal());
         QVERIFY(findAccessible(window(*engine), "جدیدترین انیمه‌ها"));
@@ -126,7 +123,7 @@ private slots:
         QDeadlineTimer deadline(30000);
         while (!controller->property("reachedEnd").toBool() && !deadline.hasExpired()) {
             QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-            QTest::qWait(50);
+            QTest::qWait(50); // negative check: polling: scrolled to the end until the last page is in
         }
         QVERIFY(controller->property("reachedEnd").toBool());
         const int requests = m_server->requestCount("GET", "/archive/latest");
@@ -134,7 +131,7 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             grid->setProperty("contentY", grid->property("contentY").toReal() - 100);
             QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-            QTest::qWait(30);
+            QTest::qWait(30); // negative check, each scroll given its turn
         }
         QCOMPARE(m_server->requestCount("GET", "/archive/latest"), requests);
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
@@ -256,7 +253,7 @@ private slots:
         QTRY_COMPARE(pictureStatus(posterOf(posters.at(0))), ready);
         QVERIFY(!posterOf(posters.at(0))->property("failed").toBool());
         QCOMPARE(m_server->requestCount("GET", "/posters/1.png"), 1);
-        QTest::qWait(200); // a local file would have been read by now
+        QTest::qWait(200); // negative check: a local file would have been read by now
         for (const QString &url : posters.mid(1)) {
             QQuickItem *poster = posterOf(url);
             QVERIFY2(poster->property("failed").toBool(), qPrintable(url));
@@ -365,7 +362,10 @@ private slots:
         QMetaObject::invokeMethod(model, "openResult", Q_ARG(int, 0));
         QTRY_VERIFY(currentScreen(*engine)->property("animeId").toLongLong() == 3);
         *watchlist = true;
-        QTest::qWait(500);
+        // The title screen has finished sliding in before the user goes back.
+        auto *stack = window(*engine)->property("stack").value<QQuickItem *>();
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
         m_program->navigation().clear();
         Navigation::instance()->pop();
         QTRY_COMPARE(m_server->requestCount("GET", "/auth/watchlist"), 2);

@@ -14,17 +14,13 @@
 #include <memory>
 #include <mutex>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using Request = TestHttpServer::Request;
 using TestSupport::await;
 
 namespace {
-
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QJsonObject title(qint64 id)
 {
@@ -150,13 +146,12 @@ class TestHome : public QObject
         return m_server->requestCount(methodAndPath.left(space), methodAndPath.mid(space + 1));
     }
 
-    // Lets the requests of the running load be answered, then moves the clock past the minimum
-    // loading time and waits for the load to complete.
+    // Waits for the requests of the running load, then moves the clock past the minimum loading
+    // time and waits for the answers and the end of the load.
     static bool finishLoad(HomePageModel &model, ManualClock &clock, int expectedRequests, TestHttpServer &server)
     {
         if (!server.waitForRequests(expectedRequests))
             return false;
-        QTest::qWait(50);
         clock.advance(Durations::HomeMinimumLoading);
         return QTest::qWaitFor([&] { return !model.loading(); }, 5000);
     }
@@ -196,9 +191,9 @@ private slots:
         QCOMPARE(requestsTo("GET /slider"), 1);
         QCOMPARE(requestsTo("GET /homepage-sections"), 1);
         QCOMPARE(requestsTo("GET /auth/watchlist"), 1);
-        QTest::qWait(100); // every answer is in by now
         clock().advance(Durations::HomeMinimumLoading - 1);
-        QTest::qWait(50);
+        // Negative check: the answers come in meanwhile, and still the load does not end early.
+        QTest::qWait(150);
         QVERIFY(model.loading());
         QVERIFY(model.slideObjects().isEmpty());
         clock().advance(1);
@@ -209,9 +204,8 @@ private slots:
         model.reload();
         QVERIFY(model.loading());
         QVERIFY(m_server->waitForRequests(6));
-        QTest::qWait(100);
         clock().advance(Durations::HomeMinimumLoading - 1);
-        QTest::qWait(50);
+        QTest::qWait(150); // negative check, as above
         QVERIFY(model.loading());
         clock().advance(1);
         QTRY_VERIFY(!model.loading());
@@ -368,7 +362,7 @@ private slots:
         QTRY_VERIFY(!model.loading());
         QCOMPARE(model.slideObjects().size(), 2);
         m_server->releaseHeld(); // the first load's slider arrives late
-        QTest::qWait(200);
+        QTest::qWait(200); // negative check: that late answer changes nothing
         QVERIFY(!model.loading());
         QCOMPARE(model.slideObjects().size(), 2);
     }
@@ -404,7 +398,7 @@ private slots:
         HomePageModel model;
         QVERIFY(!model.heartsShown());
         QVERIFY(finishLoad(model, clock(), 2, *m_server));
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: no watchlist request follows
         QCOMPARE(requestsTo("GET /auth/watchlist"), 0);
         QVERIFY(!model.heartsShown());
 
@@ -413,7 +407,7 @@ private slots:
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(), HomePageModel::LoginFirstText);
         QVERIFY(model.watchlistIds().isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: the press sends nothing
         QCOMPARE(m_server->requestCount(), 2);
     }
 
@@ -489,11 +483,11 @@ private slots:
             QCOMPARE(model.inWatchlist(1), startsIn);
         } else {
             QTRY_COMPARE(m_catalogue->watchlist().contains(1), !startsIn);
-            QTest::qWait(50);
+            QTest::qWait(50); // negative check: the answer brings no message and no flip back
             QCOMPARE(messages.count(), 0);
             QCOMPARE(model.inWatchlist(1), !startsIn);
         }
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: no second request follows
         QCOMPARE(m_server->requestCount() - before, requestSent ? 1 : 0);
     }
 
@@ -515,7 +509,7 @@ private slots:
         const QSet<QByteArray> methods { m_server->requests().at(3).method, m_server->requests().at(4).method };
         QCOMPARE(methods, (QSet<QByteArray> { "POST", "DELETE" }));
         m_server->releaseHeld();
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: the add's late answer does not flip the heart back
         QVERIFY(!model.inWatchlist(1));
     }
 
@@ -535,7 +529,7 @@ private slots:
         model.toggleSlide(0);
         model.openCard(0, 0);
         model.openSlide(0);
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: none of it sends a request
         QCOMPARE(m_server->requestCount(), before);
         QVERIFY(model.watchlistIds().isEmpty());
         QVERIFY(m_program->navigation().requests().isEmpty());

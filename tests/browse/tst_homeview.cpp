@@ -13,16 +13,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using namespace UiTestSupport;
 
 namespace {
-
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QByteArray sectionsOf(const QList<std::pair<QString, int>> &sections)
 {
@@ -53,9 +49,12 @@ class TestHomeView : public QObject
         auto engine = loadView(view);
         if (!engine || !m_server->waitForRequests(2))
             return nullptr;
-        QTest::qWait(100);
         m_program->clock().advance(Durations::HomeMinimumLoading);
-        QTest::qWait(200);
+        QQuickItem *page = home(*engine);
+        QObject *model = page ? page->property("model").value<QObject *>() : nullptr;
+        if (!model || !QTest::qWaitFor([&] { return !model->property("loading").toBool(); }, 10000)
+            || !waitForFrames(window(*engine)))
+            return nullptr;
         return engine;
     }
     static QQuickItem *home(QQmlApplicationEngine &engine)
@@ -280,10 +279,17 @@ private slots:
         content->setProperty("contentY", 900.0);
         const int requests = m_server->requestCount();
         QObject *shellModel = shell->property("model").value<QObject *>();
+        auto *pages = shell->property("pageView").value<QQuickItem *>();
+        QVERIFY(pages);
+        const auto restsOn = [&](int index) {
+            QVariant x;
+            QMetaObject::invokeMethod(pages, "restingX", Q_RETURN_ARG(QVariant, x), Q_ARG(QVariant, index));
+            return pages->property("settled").toBool() && qFuzzyCompare(pages->property("contentX").toReal() + 1, x.toReal() + 1);
+        };
         QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 1));
-        QTest::qWait(600);
+        QTRY_VERIFY(restsOn(1));
         QMetaObject::invokeMethod(shellModel, "choose", Q_ARG(int, 2));
-        QTest::qWait(600);
+        QTRY_VERIFY(restsOn(2));
         QCOMPARE(content->property("contentY").toReal(), 900.0);
         QCOMPARE(m_server->requestCount(), requests);
         QVERIFY(!page->property("model").value<QObject *>()->property("loading").toBool());

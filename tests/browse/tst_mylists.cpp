@@ -14,16 +14,12 @@
 #include <limits>
 #include <memory>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using TestSupport::await;
 
 namespace {
-
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QList<qint64> idsOf(ListEntries *list)
 {
@@ -80,7 +76,9 @@ class TestMyLists : public QObject
     }
     bool finish(MyListsScreenModel &model)
     {
-        QTest::qWait(50);
+        // The load has started its minimum loading time once the clock has a timer.
+        if (!QTest::qWaitFor([&] { return clock().pendingTimers() > 0; }, 10000))
+            return false;
         clock().advance(Durations::WatchlistMinimumLoading);
         return QTest::qWaitFor([&] { return !model.loading(); }, 10000);
     }
@@ -140,9 +138,9 @@ private slots:
         QVERIFY(m_server->waitForRequests(2));
         QCOMPARE(requests("GET", "/auth/watchlist"), 1);
         QCOMPARE(requests("GET", "/auth/history"), 1);
-        QTest::qWait(100);
         clock().advance(Durations::WatchlistMinimumLoading - 1);
-        QTest::qWait(50);
+        // Negative check: the answers come in meanwhile, and still the load does not end early.
+        QTest::qWait(150);
         QVERIFY(model.loading());
         QVERIFY(!model.clearEnabled());
         clock().advance(1);
@@ -160,7 +158,7 @@ private slots:
         model.reload();
         QVERIFY(model.loading());
         QVERIFY(m_server->waitForRequests(4));
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: answered, and still within the minimum time
         QVERIFY(model.loading());
         QVERIFY(finish(model));
     }
@@ -182,8 +180,8 @@ private slots:
             QVERIFY(m_program->session().hasToken()); // still held, but no longer valid
         }
         MyListsScreenModel model;
-        QTest::qWait(100);
-        QVERIFY(model.loading()); // the placeholder still shows its three seconds
+        QTest::qWait(100); // negative check: the placeholder still shows its three seconds
+        QVERIFY(model.loading());
         QVERIFY(finish(model));
         QCOMPARE(model.errorText(),
                  QStringLiteral("Exception: برای دسترسی به این بخش، لطفا ابتدا وارد حساب کاربری خود شوید."));
@@ -271,7 +269,7 @@ private slots:
         model->toggleWatchlist(kHistory, 0);
         QVERIFY(m_server->waitForHeld(1));
         model->toggleWatchlist(kHistory, 0); // pressed again while waiting: nothing more is sent
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check
         QCOMPARE(requests("POST", "/auth/watchlist"), 1);
         QCOMPARE(heartsOf(model->history()), (QList<bool> { false, true }));
         QCOMPARE(idsOf(model->watchlist()), QList<qint64> { 9 });
@@ -387,14 +385,14 @@ private slots:
         model->removePickedFromHistory();
         if (removed != 0)
             QTRY_COMPARE(messages.count(), 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: one delete at most
         QCOMPARE(requests("DELETE", "/auth/history/" + QByteArray::number(removed)), removed != 0 ? 1 : 0);
         QCOMPARE(deletes(), removed != 0 ? 1 : 0);
         QCOMPARE(idsOf(model->history()), after);
         QCOMPARE(m_lists->historyIds(), after);
         // The pick is used once.
         model->removePickedFromHistory();
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check
         QCOMPARE(deletes(), removed != 0 ? 1 : 0);
     }
 

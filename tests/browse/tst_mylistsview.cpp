@@ -14,17 +14,13 @@
 #include <QQuickItem>
 #include <QTest>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using namespace UiTestSupport;
 using TestSupport::await;
 
 namespace {
-
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QString nameOf(QQuickItem *item)
 {
@@ -56,7 +52,6 @@ class TestMyListsView : public QObject
     {
         if (!m_server->waitForRequests(requests))
             return false;
-        QTest::qWait(100);
         m_program->clock().advance(Durations::WatchlistMinimumLoading);
         return QTest::qWaitFor([&] { return !modelOf(page)->property("loading").toBool(); }, 10000);
     }
@@ -170,7 +165,7 @@ private slots:
         QVERIFY(findAccessible(w, "خیر"));
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!findAccessible(w, "بله"));
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: Escape deletes nothing
         QCOMPARE(m_server->requestCount("DELETE", "/auth/history/3"), 0);
 
         // Yes removes both entries of the title.
@@ -221,7 +216,7 @@ private slots:
         QTRY_VERIFY(findAccessible(w, "افزودن به لیست تماشا"));
         QVERIFY(pressAccessible(w, "افزودن به لیست تماشا"));
         QVERIFY(m_server->waitForHeld(1));
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: the heart waits for the answer
         QVERIFY(findAccessible(w, "افزودن به لیست تماشا"));
         QVERIFY(!findAccessible(w, "حذف از لیست تماشا"));
         m_server->releaseHeld();

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+using TestSupport::j;
+
 using Reply = TestHttpServer::Reply;
 using State = SearchScreenModel::State;
 using TestSupport::await;
@@ -25,11 +27,6 @@ char *toString(const State &state)
 }
 
 namespace {
-
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 // The account's watchlist on the server: read, added to and removed from.
 class Watchlist
@@ -173,7 +170,7 @@ private slots:
         model.submit(" \t ");
         QCOMPARE(model.state(), State::Results);
         QCOMPARE(model.query(), QStringLiteral("One"));
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: a blank query sends nothing
         QCOMPARE(m_server->requestCount("GET", "/search"), 1);
     }
 
@@ -286,7 +283,7 @@ private slots:
         model.submit("slow");
         model.submit("fast");
         QTRY_COMPARE(model.state(), State::NoResults);
-        QTest::qWait(600);
+        QTest::qWait(600); // negative check: the slow answer (later) is dropped
         QCOMPARE(model.state(), State::NoResults);
         QCOMPARE(model.query(), QStringLiteral("fast"));
         model.submit("fast");
@@ -326,7 +323,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         if (kept) {
             QTRY_COMPARE(m_server->requestCount("POST", "/auth/watchlist"), 1);
-            QTest::qWait(100);
+            QTest::qWait(100); // negative check: the answer brings no message and no flip back
             QVERIFY(inWatchlist(model, 0));
             QCOMPARE(messages.count(), 0);
             QCOMPARE(QJsonDocument::fromJson(m_server->requests().last().body).object().value("anime_poster_url").toString(),
@@ -347,13 +344,13 @@ private slots:
         Watchlist watchlist(*m_server, { 5 });
         m_server->reply("GET", "/search", Reply::json(200, j("{'results':[{'id':5,'title':'Five'},{'id':6,'title':'Six'}]}")));
         SearchScreenModel model;
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: nothing asked before the page shows
         QCOMPARE(m_server->requestCount("GET", "/auth/watchlist"), 0);
         model.pageShown();
         QTRY_VERIFY(model.watchlistIds().contains(5));
         model.pageShown();
         model.pageUncovered(); // back from a screen not opened here
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: no second refresh
         QCOMPARE(m_server->requestCount("GET", "/auth/watchlist"), 1);
 
         model.submit("f");
@@ -370,7 +367,7 @@ private slots:
         QVERIFY(changed.count() >= 1);
         QCOMPARE(m_server->requestCount("GET", "/auth/watchlist"), 2);
         model.pageUncovered();
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: no third refresh
         QCOMPARE(m_server->requestCount("GET", "/auth/watchlist"), 2);
     }
 
@@ -380,7 +377,7 @@ private slots:
         Watchlist watchlist(*m_server, { 5 });
         SearchScreenModel model;
         model.pageShown();
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: nothing asked without a login
         QCOMPARE(m_server->requestCount(), 0);
         QVERIFY(model.watchlistIds().isEmpty());
     }

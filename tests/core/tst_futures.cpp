@@ -37,7 +37,7 @@ private slots:
         }
         QVERIFY(promise->isCanceled());
         fulfil(*promise, 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // negative check: the callback does not run
         QVERIFY(!called);
     }
 
@@ -66,7 +66,7 @@ private slots:
                     [&got, i](const Result<int> &r) { got[i] = r.value(); });
         }
         contexts.front().reset();
-        QTest::qWait(20);
+        QTest::qWait(20); // negative check: the cancel does not reach the promise
         QVERIFY(!promise->isCanceled());
         fulfil(*promise, 7);
         QTRY_COMPARE(got, (QList<int> { 0, 7, 7 }));
@@ -141,7 +141,7 @@ private slots:
         end.cancel();
         if (chain == "whenBoth")
             QTRY_VERIFY(second->isCanceled());
-        QTest::qWait(20);
+        QTest::qWait(20); // negative check: the cancel does not reach the finished future
         QVERIFY(!finished.isCanceled());
     }
 
@@ -168,7 +168,7 @@ private slots:
         const auto promise = started();
         auto end = promise->future().then([](Result<int> r) { return r; });
         end.cancel();
-        QTest::qWait(20);
+        QTest::qWait(20); // negative check: the cancel does not reach the promise
         QVERIFY(!promise->isCanceled());
     }
 };

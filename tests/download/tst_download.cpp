@@ -803,7 +803,7 @@ private slots:
                 QTRY_COMPARE(clock().pendingTimers(), 1);
                 const int pause = 1000 << i;
                 clock().advance(pause - 1);
-                QTest::qWait(30);
+                QTest::qWait(30); // negative check: no retry before its pause is over
                 QCOMPARE(m_server->requestCount(), i + 1);
                 clock().advance(1);
                 QVERIFY(m_server->waitForRequests(i + 2));

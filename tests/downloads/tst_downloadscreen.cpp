@@ -210,7 +210,7 @@ private slots:
         if (announced && encoding.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(m->receivedText(), received, 10000);
         else
-            QTest::qWait(200); // reports without a size have come and changed nothing
+            QTest::qWait(200); // negative check: reports without a size have come and changed nothing
         QCOMPARE(m->progress(), progress);
         QCOMPARE(m->percentText(), percent);
         QCOMPARE(m->receivedText(), received);
@@ -339,7 +339,7 @@ private slots:
         QVERIFY(!m->downloading());
         QVERIFY(!m->done());
         QVERIFY(m->filePath().isEmpty());
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: nothing goes out
         QCOMPARE(m_server->requestCount(), 0);
         QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -372,7 +372,7 @@ private slots:
         m->start();
         QVERIFY(!m->downloading());
         QVERIFY(messages.isEmpty());
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: nothing goes out
         QCOMPARE(m_server->requestCount(), 0);
         QVERIFY(!QFileInfo::exists(folder()));
     }

@@ -195,7 +195,7 @@ private slots:
         QSignalSpy clicked(button->object(), SIGNAL(clicked()));
         pressAccessible(w, problem); // a screen reader's press on a disabled button does nothing
         QCOMPARE(clicked.count(), 0);
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: nothing goes out
         QCOMPARE(m_server->requestCount(), 0);
     }
 
@@ -222,7 +222,7 @@ private slots:
         QFile saved(target(QStringLiteral("f.mkv")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), body);
-        QTest::qWait(300);
+        QTest::qWait(300); // negative check: no success message follows
         QVERIFY(!findAccessible(w, QStringLiteral("دانلود با موفقیت انجام شد.")));
     }
 };

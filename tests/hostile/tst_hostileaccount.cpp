@@ -29,7 +29,7 @@ namespace {
 
 QJsonValue parse(const char *text)
 {
-    return QJsonDocument::fromJson(QByteArray(text).replace('\'', '"')).object();
+    return QJsonDocument::fromJson(TestSupport::j(text)).object();
 }
 
 const QString kConnection = QStringLiteral("خطا در ارتباط با سرور، اینترنت خود را بررسی کنید.");

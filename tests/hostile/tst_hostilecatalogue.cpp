@@ -29,7 +29,7 @@ namespace {
 // JSON written with single quotes, to keep the samples readable.
 QJsonValue parse(const char *text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text).replace('\'', '"'));
+    const QJsonDocument document = QJsonDocument::fromJson(TestSupport::j(text));
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 

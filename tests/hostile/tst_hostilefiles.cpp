@@ -42,7 +42,7 @@ namespace {
 
 QJsonValue parse(const char *text)
 {
-    return QJsonDocument::fromJson(QByteArray(text).replace('\'', '"')).object();
+    return QJsonDocument::fromJson(TestSupport::j(text)).object();
 }
 
 const QString kDigest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
@@ -345,7 +345,7 @@ private slots:
             QCOMPARE(image->property("status").toInt(), 2); // Image.Loading
             image.reset();
             m_raw.reset();
-            QTest::qWait(50);
+            QTest::qWait(50); // negative check: nothing reaches the cache after the close
         } else {
             QVERIFY(QTest::qWaitFor([&] {
                 const int status = image->property("status").toInt();
@@ -354,8 +354,17 @@ private slots:
             QCOMPARE(image->property("status").toInt(), picture ? ready : error);
         }
         image.reset();
-        // The cache writes on the loader threads; give them the time to finish.
-        QTest::qWait(100);
+        // The cache writes on the loader threads: wait for a kept picture to be there, and give a
+        // refused one a moment in which nothing may be written (a negative check).
+        const auto kept = [&] {
+            QNetworkDiskCache probe;
+            probe.setCacheDirectory(cacheFolder);
+            return probe.metaData(url).isValid();
+        };
+        if (picture)
+            QTRY_VERIFY_WITH_TIMEOUT(kept(), 10000);
+        else
+            QTest::qWait(100); // negative check
         QNetworkDiskCache reader;
         reader.setCacheDirectory(cacheFolder);
         QCOMPARE(reader.metaData(url).isValid(), picture);

@@ -28,7 +28,7 @@ namespace {
 
 QJsonValue parse(const char *text)
 {
-    return QJsonDocument::fromJson(QByteArray(text).replace('\'', '"')).object();
+    return QJsonDocument::fromJson(TestSupport::j(text)).object();
 }
 
 Hostile::Sample listSample(const QString &member)

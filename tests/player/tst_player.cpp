@@ -195,7 +195,7 @@ private slots:
 
         for (int i = 0; i < 3; ++i) {
             model->nudgeSubtitleDelay(PlayerModel::DelayStep);
-            QTest::qWait(50);
+            QTRY_COMPARE(model->subtitleDelay(), PlayerModel::DelayStep * (i + 1));
         }
         QTRY_COMPARE(model->subtitleDelay(), 0.3);
         model->nudgeSubtitleDelay(-PlayerModel::DelayStep);
@@ -203,7 +203,7 @@ private slots:
 
         model->windowMinimised();
         QTRY_VERIFY(model->paused());
-        QTest::qWait(300);
+        QTest::qWait(300); // negative check: it stays paused
         QVERIFY(model->paused());
     }
 
@@ -337,7 +337,7 @@ private slots:
             model->addSubtitle(QUrl::fromLocalFile(path));
             QTRY_COMPARE(messages.size(), 1);
             QCOMPARE(messages.takeFirst().first().toString(), PlayerModel::SubtitleFailedText);
-            QTest::qWait(200);
+            QTest::qWait(200); // negative check: the failed file adds no track
             QCOMPARE(model->subtitleTracks().size(), 1);
             QCOMPARE(model->subtitleText(), QStringLiteral("دو"));
         }
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(!model->subtitleButtonEnabled());
         QSignalSpy messages(model.get(), &PlayerModel::message);
         model->addSubtitle(QUrl::fromLocalFile(writeSubtitle(m_files, "late.srt", "x")));
-        QTest::qWait(300);
+        QTest::qWait(300); // negative check: a failed player takes no subtitle
         QCOMPARE(messages.size(), 0);
         QCOMPARE(model->state(), PlayerModel::State::Failed);
         QVERIFY(!model->subtitleButtonEnabled());
@@ -406,7 +406,7 @@ private slots:
         model.reset();
         QTRY_COMPARE_WITH_TIMEOUT(MpvController::liveCount(), 0, 10000);
         m_server->releaseHeld();
-        QTest::qWait(500);
+        QTest::qWait(500); // negative check: the late answer changes nothing
         QCOMPARE(state.size(), 0);
         QCOMPARE(messages.size(), 0);
     }
@@ -476,7 +476,10 @@ private slots:
 
         auto again = open(m_media.mp4());
         QVERIFY(playing(*again));
-        QTest::qWait(200);
+        if (offered)
+            QTRY_VERIFY(again->resumeOffered());
+        else
+            QTest::qWait(200); // negative check: no offer comes
         QCOMPARE(again->resumeOffered(), offered);
         if (!offered)
             return;
@@ -497,7 +500,9 @@ private slots:
     // playback stopped is given back at once.
     void keepAwakeAsksTheDesktop()
     {
-        QTest::qWait(500); // what the players of earlier cases gave back on closing
+        // What the players of earlier cases gave back on closing has all come in.
+        QTRY_VERIFY(QSet<uint>(m_screenSaver.released.cbegin(), m_screenSaver.released.cend())
+                            .contains(QSet<uint>(m_screenSaver.inhibited.cbegin(), m_screenSaver.inhibited.cend())));
         m_screenSaver.inhibited.clear();
         m_screenSaver.released.clear();
         {

@@ -163,7 +163,7 @@ private slots:
         QVERIFY(!findItem(screen, "playerLoading")->isVisible());
         QVERIFY(!findItem(screen, "video")->isVisible());
         QVERIFY(!findItem(screen, "controlBar")->isVisible());
-        QTest::qWait(500);
+        QTest::qWait(500); // negative check: the button stays disabled
         QVERIFY(!findItem(screen, "subtitleButton")->isEnabled());
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
     }
@@ -185,7 +185,7 @@ private slots:
         QTRY_COMPARE(window(*engine)->property("stack").value<QQuickItem *>()->property("depth").toInt(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(MpvController::liveCount(), 0, 10000);
         m_server->releaseHeld();
-        QTest::qWait(1000);
+        QTest::qWait(1000); // negative check: the late answer shows no message
         QVERIFY(findItem(window(*engine)->contentItem(), "snackBar"));
         QCOMPARE(snackText(*engine), QString());
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
@@ -221,7 +221,7 @@ private slots:
         QTest::keyClick(w, Qt::Key_X);
         QTRY_COMPARE(model->subtitleDelay(), 0.1);
         QTest::keyClick(w, Qt::Key_Z);
-        QTest::qWait(100);
+        QTRY_COMPARE(model->subtitleDelay(), 0.0);
         QTest::keyClick(w, Qt::Key_Z);
         QTRY_COMPARE(model->subtitleDelay(), -0.1);
 
@@ -486,7 +486,7 @@ private slots:
         // Paused, it stays.
         model->setPaused(true);
         QTRY_VERIFY(model->paused());
-        QTest::qWait(3500);
+        QTest::qWait(3500); // negative check: paused, the bar does not hide
         QVERIFY(bar->isVisible());
     }
 
@@ -524,7 +524,7 @@ private slots:
         w->setVisibility(QWindow::Minimized);
         QTRY_VERIFY(model->paused());
         w->setVisibility(QWindow::Windowed);
-        QTest::qWait(500);
+        QTest::qWait(500); // negative check: showing the window again does not resume
         QVERIFY(model->paused());
     }
 

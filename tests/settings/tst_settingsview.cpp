@@ -72,8 +72,8 @@ class TestSettingsView : public QObject
     static std::unique_ptr<QQmlApplicationEngine> openSettings()
     {
         auto engine = loadView(QStringLiteral("SettingsScreen"));
-        if (engine)
-            QTest::qWait(50);
+        if (engine && !waitForFrames(window(*engine)))
+            return nullptr;
         return engine;
     }
     // The message the snack bar shows now, as screen readers hear it.
@@ -229,7 +229,7 @@ private slots:
         QTRY_VERIFY(findAccessible(w, title));
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() - 4));
         QTRY_VERIFY(!findAccessible(w, title));
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: closing it changes no setting and shows no message
         QCOMPARE(m_program->settings().values(), changed);
         QCOMPARE(snackBarText(*engine), QString());
 

@@ -235,7 +235,7 @@ private slots:
         m_clock->advance(1);
         QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));
         m_server->releaseHeld();
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: the late offer is ignored
         QCOMPARE(navigation().requests().size(), 1); // the late offer is ignored
     }
 
@@ -343,7 +343,7 @@ private slots:
         }
         QTRY_VERIFY(!model.checking());
         QCOMPARE(model.statusText(), kConnectionProblem);
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: no move follows the failure
         QVERIFY(navigation().requests().isEmpty());
         QCOMPARE(requestsTo(kManifestPath), 0);
         // Each change came in one step: status and flag never disagree.
@@ -450,7 +450,7 @@ private slots:
         model.begin();
         QVERIFY(rejected.wait(10000));
         QCOMPARE(rejected.first().first().toString(), kInvalidToken);
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: no move follows the refusal
         QVERIFY(navigation().requests().isEmpty());
         QVERIFY(m_session->hasToken());
 
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(!m_session->hasToken());
         QVERIFY(!await(SecureStore::read(SessionStore::TokenKey)).value().has_value());
         model.authDialogClosed(); // a second report changes nothing
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: a second report moves nowhere
         QCOMPARE(navigation().requests().size(), 1);
     }
 
@@ -468,7 +468,7 @@ private slots:
         storeLogin();
         StartScreenModel model;
         model.authDialogClosed();
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: nothing moves without a refusal
         QVERIFY(navigation().requests().isEmpty());
         QVERIFY(await(m_session->load()).ok());
         QVERIFY(m_session->hasToken());
@@ -499,7 +499,7 @@ private slots:
         QTRY_COMPARE(m_server->heldCount(), 1);
         delete model;
         m_server->releaseHeld();
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check: a closed screen moves nowhere
         QVERIFY(navigation().requests().isEmpty());
     }
 
@@ -512,7 +512,7 @@ private slots:
         model->begin();
         QVERIFY(rejected.wait(10000));
         delete model;
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: a closed screen moves nowhere
         QVERIFY(navigation().requests().isEmpty());
         QVERIFY(m_session->hasToken());
     }
@@ -526,7 +526,7 @@ private slots:
         model.begin();
         QVERIFY(model.checking());
         QCOMPARE(model.statusText(), kChecking);
-        QTest::qWait(50);
+        QTest::qWait(50); // negative check: nothing goes out during the pause
         QCOMPARE(m_server->requestCount(), 0);
         m_clock->advance(StartScreenModel::RestartPause);
         QCOMPARE(waitForReplacement().view, QStringLiteral("WelcomeScreen"));

@@ -203,9 +203,9 @@ private slots:
         const Future<Done> check = MpvLibrary::check(library);
         StartUp::reportUnusableVideoLibrary(w, check, library);
         QCOMPARE(await(check).ok(), usable);
-        QTest::qWait(100);
         const QString title = QStringLiteral("کتابخانه پخش ویدیو بارگذاری نشد");
         if (usable) {
+            QTest::qWait(100); // negative check: no dialog follows a usable library
             QVERIFY(!findAccessible(w, title));
             return;
         }
@@ -214,7 +214,7 @@ private slots:
         QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString &n) { return n.contains(library); }),
                  qPrintable(names.join(" | ")));
         QTest::keyClick(w, Qt::Key_Escape); // not dismissible
-        QTest::qWait(100);
+        QTest::qWait(100); // negative check
         QVERIFY(findAccessible(w, title));
         QVERIFY(exit.isEmpty());
         QVERIFY(pressAccessible(w, "خروج"));

@@ -14,6 +14,11 @@ void useIsolatedSecureStore(const QString &suiteName)
     SecureStore::setServiceName(QStringLiteral("Zorvane-test-%1-%2").arg(suiteName).arg(QCoreApplication::applicationPid()));
 }
 
+QByteArray j(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 void wipeSecureStore()
 {
     const QStringList keys = { "isDark", "colorIndex", "useSystemTheme", "useSystemColor", "dataSaverEnabled", "hardwareDecoding",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Shared set-up for every suite: each run gets its own keychain service name, so suites never
@@ -8,6 +9,9 @@ namespace TestSupport {
 void useIsolatedSecureStore(const QString &suiteName);
 // Deletes every key the program stores, so a case starts from an empty store.
 void wipeSecureStore();
+
+// JSON written with single quotes, to keep tables of answers readable: j("{'id':1}").
+QByteArray j(const char *text);
 
 }
 

@@ -4,13 +4,17 @@
 #include "app/StartUp.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQuickStyle>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -143,6 +147,21 @@ std::unique_ptr<QQmlApplicationEngine> loadView(const QString &screen, const QVa
 QQuickWindow *window(QQmlApplicationEngine &engine)
 {
     return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+}
+
+bool waitForFrames(QQuickWindow *window, int frames, int timeoutMs)
+{
+    if (!window)
+        return false;
+    // frameSwapped may come from the render thread; the spy queues it to this one.
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    QDeadlineTimer deadline(timeoutMs);
+    while (swapped.count() < frames) {
+        window->update(); // a window at rest draws nothing until asked
+        if (!swapped.wait(int(std::max<qint64>(deadline.remainingTime(), 1))) && deadline.hasExpired())
+            return false;
+    }
+    return true;
 }
 
 QQuickItem *currentScreen(QQmlApplicationEngine &engine)

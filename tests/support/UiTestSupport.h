@@ -39,6 +39,9 @@ std::unique_ptr<QQmlApplicationEngine> loadRoot(const ScreenRequest &screen);
 // The same with any view as the first screen, named by its file (pages and forms too).
 std::unique_ptr<QQmlApplicationEngine> loadView(const QString &view, const QVariantMap &props = {});
 QQuickWindow *window(QQmlApplicationEngine &engine);
+// Runs the event loop until `window` has drawn `frames` more frames: bindings and layouts that
+// moved since are polished and shown by then. False after `timeoutMs`.
+bool waitForFrames(QQuickWindow *window, int frames = 1, int timeoutMs = 10000);
 QQuickItem *currentScreen(QQmlApplicationEngine &engine);
 
 // The visual item called `objectName` under `scope` (by the item tree, which is how screens in the
