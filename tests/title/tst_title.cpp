@@ -244,10 +244,20 @@ private slots:
         QTest::newRow("detail an array") << qint64(5) << "" << QByteArray("GET /animes/5") << 200 << QByteArray("[1]") << failed;
         QTest::newRow("title not found") << qint64(0) << "Nothing" << QByteArray("GET /find-by-title") << 404 << QByteArray("{}")
                                          << notFound;
+        QTest::newRow("title lookup answered 500") << qint64(0) << "Nothing" << QByteArray("GET /find-by-title") << 500
+                                                   << QByteArray("{}") << notFound;
         QTest::newRow("title found without an integer id")
                 << qint64(0) << "Nothing" << QByteArray("GET /find-by-title") << 200 << j("{'id': '77'}") << notFound;
         QTest::newRow("title found, detail 500") << qint64(0) << "Frieren" << QByteArray("GET /animes/77") << 500 << QByteArray("{}")
                                                  << failed;
+        // Only a lookup that found no title is "not found", whatever a failure says.
+        const QByteArray saysNotFound = j("{'message': 'انیمه یافت نشد'}");
+        QTest::newRow("detail 500 saying not found")
+                << qint64(5) << "" << QByteArray("GET /animes/5") << 500 << saysNotFound << failed;
+        QTest::newRow("title found, detail 500 saying not found")
+                << qint64(0) << "Frieren" << QByteArray("GET /animes/77") << 500 << saysNotFound << failed;
+        QTest::newRow("detail a text saying not found")
+                << qint64(5) << "" << QByteArray("GET /animes/5") << 200 << j("'یافت نشد'") << failed;
     }
     void loadFailures()
     {
