@@ -216,9 +216,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 1:
         (void)CatalogueClient::sectionsFrom(answer);
         break;
-    case 2:
-        (void)CatalogueClient::detailFrom(answer);
+    case 2: {
+        const Result<std::optional<QJsonObject>> detail = CatalogueClient::detailFrom(answer);
+        if (!detail || !detail.value())
+            break;
+        // The screen's record of whatever object came: never refused, seasons in place of links.
+        const AnimeDetail record = AnimeDetail::fromJson(*detail.value());
+        for (const AnimeDetail::FileGroup &group : record.fileGroups)
+            require(group.seasons.isEmpty() || group.files.isEmpty(), "a group with seasons shows no plain links");
         break;
+    }
     case 3:
         (void)CatalogueClient::foundIdFrom(answer);
         break;

@@ -147,6 +147,18 @@ Future<std::optional<QJsonObject>> CatalogueClient::getAnimeDetail(qint64 animeI
                          [](Result<HttpResponse> response) { return detailFrom(response); });
 }
 
+Future<std::optional<AnimeDetail>> CatalogueClient::getAnimeRecord(qint64 animeId)
+{
+    return Futures::then(getAnimeDetail(animeId), [](const Result<std::optional<QJsonObject>> &object) {
+        using Record = std::optional<AnimeDetail>;
+        if (!object)
+            return object.failed<Record>();
+        if (!object.value())
+            return Result<Record>(Record());
+        return Result<Record>(Record(AnimeDetail::fromJson(*object.value())));
+    });
+}
+
 QFuture<std::optional<qint64>> CatalogueClient::findAnimeIdByTitle(const QString &title)
 {
     return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/find-by-title?q=") + queryComponent(title)),

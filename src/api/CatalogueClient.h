@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimeDetail.h"
 #include "AnimeSummary.h"
 #include "HttpClient.h"
 #include "Result.h"
@@ -37,6 +38,8 @@ public:
     // neither an object nor null fails to decode. A whole "mal_rating" or "release_year" written as
     // a real number ("8.0") comes as the string of that form, since the screen shows them as sent.
     static Future<std::optional<QJsonObject>> getAnimeDetail(qint64 animeId);
+    // The same request and failures, the object read into the typed record (which never fails).
+    static Future<std::optional<AnimeDetail>> getAnimeRecord(qint64 animeId);
     // GET "/find-by-title?q=<title as a query component>": the body's integer "id". Never fails and
     // has no deadline: any other answer, or none, is "no id".
     static QFuture<std::optional<qint64>> findAnimeIdByTitle(const QString &title);

@@ -5,13 +5,11 @@
 #include "FileChoice.h"
 #include "Navigation.h"
 #include "SessionStore.h"
-#include "api/AnimeSummary.h"
 #include "api/CatalogueClient.h"
 #include "api/ListsClient.h"
 #include "platform/Launcher.h"
 #include "ui/CardGrid.h"
 
-#include <QJsonArray>
 #include <QLoggingCategory>
 #include <QPromise>
 
@@ -23,36 +21,63 @@ Q_LOGGING_CATEGORY(lcTitle, "zorvane.title")
 
 namespace {
 
-using Detail = std::optional<QJsonObject>;
-
 bool loggedIn()
 {
     return SessionStore::instance()->isLoggedIn();
 }
 
-// A member that is a string, else nothing (absent, null or another type).
-std::optional<QString> stringMember(const QJsonObject &object, const QString &member)
+QString iconOf(AnimeDetail::File::Kind kind)
 {
-    const QJsonValue value = object.value(member);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    switch (kind) {
+    case AnimeDetail::File::Kind::Episode:
+        return QStringLiteral("movie");
+    case AnimeDetail::File::Kind::Subtitles:
+        return QStringLiteral("subtitles");
+    case AnimeDetail::File::Kind::Download:
+        break;
+    }
+    return QStringLiteral("download");
 }
 
-QJsonArray arrayMember(const QJsonObject &object, const QString &member)
+QVariantList fileTiles(const QList<AnimeDetail::File> &files)
 {
-    return object.value(member).toArray();
+    QVariantList tiles;
+    tiles.reserve(files.size());
+    for (const AnimeDetail::File &file : files)
+        tiles.append(QVariantMap { { QStringLiteral("label"), file.label },
+                                   { QStringLiteral("pressLabel"), file.pressLabel },
+                                   { QStringLiteral("url"), file.url },
+                                   { QStringLiteral("icon"), iconOf(file.kind) } });
+    return tiles;
 }
 
-QVariantMap fileTile(const QString &label, const QString &pressLabel, const QString &url, const QString &icon)
+QVariantList relatedCards(const QList<AnimeDetail::Related> &related)
 {
-    return { { QStringLiteral("label"), label },
-             { QStringLiteral("pressLabel"), pressLabel },
-             { QStringLiteral("url"), url },
-             { QStringLiteral("icon"), icon } };
+    QVariantList cards;
+    cards.reserve(related.size());
+    for (const AnimeDetail::Related &entry : related)
+        cards.append(QVariantMap { { QStringLiteral("title"), entry.title }, { QStringLiteral("posterUrl"), entry.posterUrl } });
+    return cards;
 }
 
-void finish(QPromise<Result<Done>> &promise, Result<Done> result)
+QVariantList groupMaps(const QList<AnimeDetail::FileGroup> &groups)
+{
+    QVariantList maps;
+    maps.reserve(groups.size());
+    for (const AnimeDetail::FileGroup &group : groups) {
+        QVariantList seasons;
+        seasons.reserve(group.seasons.size());
+        for (const AnimeDetail::Season &season : group.seasons)
+            seasons.append(QVariantMap { { QStringLiteral("name"), season.name }, { QStringLiteral("files"), fileTiles(season.files) } });
+        maps.append(QVariantMap { { QStringLiteral("title"), group.title },
+                                  { QStringLiteral("seasons"), seasons },
+                                  { QStringLiteral("files"), fileTiles(group.files) } });
+    }
+    return maps;
+}
+
+template<typename T>
+void finish(QPromise<Result<T>> &promise, Result<T> result)
 {
     if (promise.future().isFinished())
         return; // the lists' deadline came first
@@ -87,111 +112,55 @@ void TitleScreenModel::setAnimeTitle(const QString &title)
 
 QString TitleScreenModel::barTitle() const
 {
-    if (m_detail) {
-        if (const auto title = stringMember(*m_detail, QStringLiteral("title")))
-            return *title;
-    }
-    return m_animeTitle;
+    return shown().title.value_or(m_animeTitle);
 }
 
 QString TitleScreenModel::name() const
 {
-    return m_detail ? stringMember(*m_detail, QStringLiteral("title")).value_or(QString()) : QString();
+    return shown().title.value_or(QString());
 }
 
 QString TitleScreenModel::posterUrl() const
 {
-    return m_detail ? stringMember(*m_detail, QStringLiteral("poster_url")).value_or(QString()) : QString();
+    return shown().posterUrl.value_or(QString());
 }
 
 QString TitleScreenModel::yearText() const
 {
-    const QJsonValue year = m_detail ? m_detail->value(QStringLiteral("release_year")) : QJsonValue();
-    return year.isUndefined() || year.isNull() ? QStringLiteral("ناشناخته") : AnimeSummary::textForm(year);
+    return shown().releaseYear;
 }
 
 QString TitleScreenModel::airStatus() const
 {
-    return m_detail ? stringMember(*m_detail, QStringLiteral("air_status")).value_or(QString()) : QString();
+    return shown().airStatus;
 }
 
 QString TitleScreenModel::ratingText() const
 {
-    const QJsonValue rating = m_detail ? m_detail->value(QStringLiteral("mal_rating")) : QJsonValue();
-    return rating.isUndefined() || rating.isNull() ? QStringLiteral("N/A") : AnimeSummary::textForm(rating);
+    return shown().malRating;
 }
 
 QString TitleScreenModel::story() const
 {
-    const auto story = m_detail ? stringMember(*m_detail, QStringLiteral("story")) : std::nullopt;
-    return story.value_or(QStringLiteral("داستان موجود نیست."));
+    return shown().story;
 }
 
 QStringList TitleScreenModel::genres() const
 {
-    QStringList names;
-    if (!m_detail)
-        return names;
-    for (const QJsonValue &genre : arrayMember(*m_detail, QStringLiteral("genre")))
-        names.append(genre.toObject().value(QStringLiteral("name")).toString());
-    return names;
+    return shown().genres;
 }
 
-QVariantList TitleScreenModel::related() const
+const AnimeDetail &TitleScreenModel::shown() const
 {
-    QVariantList cards;
-    if (!m_detail)
-        return cards;
-    for (const QJsonValue &value : arrayMember(*m_detail, QStringLiteral("related_movie"))) {
-        const QJsonObject entry = value.toObject();
-        const QString poster = stringMember(entry, QStringLiteral("poster_url"))
-                                       .value_or(AnimeSummary::text(entry, QStringLiteral("thumbnail_url")));
-        cards.append(QVariantMap { { QStringLiteral("title"), AnimeSummary::text(entry, QStringLiteral("title")) },
-                                   { QStringLiteral("posterUrl"), poster } });
-    }
-    return cards;
+    static const AnimeDetail none;
+    return m_detail ? *m_detail : none;
 }
 
-QVariantList TitleScreenModel::fileGroups() const
+void TitleScreenModel::hold(std::optional<AnimeDetail> detail)
 {
-    QVariantList groups;
-    if (!m_detail)
-        return groups;
-    const QJsonObject downloadData = m_detail->value(QStringLiteral("download_data")).toObject();
-    for (const QJsonValue &metaValue : arrayMember(downloadData, QStringLiteral("seasons_meta"))) {
-        const QJsonObject meta = metaValue.toObject();
-        const QJsonObject links = meta.value(QStringLiteral("links")).toObject();
-        QVariantList seasons;
-        for (const QJsonValue &seasonValue : arrayMember(links, QStringLiteral("season"))) {
-            const QJsonObject season = seasonValue.toObject();
-            QVariantList files;
-            for (const QJsonValue &episodeValue : arrayMember(season, QStringLiteral("episodes"))) {
-                const QJsonObject episode = episodeValue.toObject();
-                const auto label = stringMember(episode, QStringLiteral("episodes_name"));
-                files.append(fileTile(label.value_or(QStringLiteral("فایل")), label.value_or(QString()),
-                                      AnimeSummary::text(episode, QStringLiteral("file_url")), QStringLiteral("movie")));
-            }
-            seasons.append(QVariantMap {
-                    { QStringLiteral("name"), stringMember(season, QStringLiteral("seasons_name")).value_or(QStringLiteral("فصل")) },
-                    { QStringLiteral("files"), files } });
-        }
-        // Seasons, when there are any, stand in for the group's plain links.
-        QVariantList files;
-        if (seasons.isEmpty()) {
-            for (const QJsonValue &linkValue : arrayMember(links, QStringLiteral("download_links"))) {
-                const QJsonObject link = linkValue.toObject();
-                const QString label = AnimeSummary::text(link, QStringLiteral("label"));
-                const QString icon = label.contains(QStringLiteral("زیرنویس")) ? QStringLiteral("subtitles")
-                                                                              : QStringLiteral("download");
-                files.append(fileTile(label, label, AnimeSummary::text(link, QStringLiteral("download_url")), icon));
-            }
-        }
-        groups.append(QVariantMap {
-                { QStringLiteral("title"), stringMember(meta, QStringLiteral("title")).value_or(QStringLiteral("فایل‌های دانلود")) },
-                { QStringLiteral("seasons"), seasons },
-                { QStringLiteral("files"), files } });
-    }
-    return groups;
+    m_detail = std::move(detail);
+    m_related = m_detail ? relatedCards(m_detail->related) : QVariantList();
+    m_fileGroups = m_detail ? groupMaps(m_detail->fileGroups) : QVariantList();
 }
 
 int TitleScreenModel::relatedColumns(qreal width)
@@ -206,37 +175,45 @@ void TitleScreenModel::reload()
     m_errorText.clear();
     emit stateChanged();
 
-    Future<Detail> fetch;
+    Future<Fetched> fetch;
+    const auto answered = [](const Result<std::optional<AnimeDetail>> &detail) -> Result<Fetched> {
+        if (!detail)
+            return detail.failed<Fetched>();
+        return Fetched { detail.value() };
+    };
     if (m_animeId > 0) {
-        fetch = CatalogueClient::getAnimeDetail(m_animeId);
+        fetch = Futures::then(CatalogueClient::getAnimeRecord(m_animeId), answered);
     } else if (!m_animeTitle.isEmpty()) {
-        fetch = Futures::thenStart(CatalogueClient::findAnimeIdByTitle(m_animeTitle), [](std::optional<qint64> id) {
+        fetch = Futures::thenStart(CatalogueClient::findAnimeIdByTitle(m_animeTitle), [answered](std::optional<qint64> id) {
             if (!id)
-                return readyFuture<Detail>(Failure::plain(NotFoundText));
-            return CatalogueClient::getAnimeDetail(*id);
+                return readyFuture<Fetched>(Fetched { std::nullopt, true });
+            return Futures::then(CatalogueClient::getAnimeRecord(*id), answered);
         });
     } else {
-        fetch = readyFuture<Detail>(Detail());
+        fetch = readyFuture<Fetched>(Fetched());
     }
 
     // The fetch counts as done once the lists have been told, so the heart is right when the
     // content shows.
-    auto fetched = std::make_shared<QPromise<Result<Done>>>();
+    auto fetched = std::make_shared<QPromise<Result<LoadEnd>>>();
     fetched->start();
     delete m_listCalls.data(); // a newer load: the older one's list calls are abandoned
     const QDateTime started = Clock::instance()->now();
-    onReady(fetch, this, [this, generation, fetched, started](const Result<Detail> &result) {
+    onReady(fetch, this, [this, generation, fetched, started](const Result<Fetched> &result) {
         if (generation != m_loadGeneration)
             return;
-        if (!result) {
-            qCDebug(lcTitle).noquote() << "Title could not load:" << result.failure().textForm();
+        if (!result || result.value().noSuchTitle) {
+            if (!result)
+                qCDebug(lcTitle).noquote() << "Title could not load:" << result.failure().textForm();
+            else
+                qCDebug(lcTitle) << "No title goes by the name the screen was opened with";
             emit message(LoadFailedMessage);
-            finish(*fetched, result.failed<Done>());
+            finish(*fetched, result ? Result<LoadEnd>(LoadEnd::NoSuchTitle) : result.failed<LoadEnd>());
             return;
         }
-        m_detail = result.value();
+        hold(result.value().detail);
         if (!m_detail || !loggedIn()) {
-            finish(*fetched, Done {});
+            finish(*fetched, Result<LoadEnd>(LoadEnd::Answered));
             return;
         }
         // The history and watchlist calls have no deadline of their own; they get what is left
@@ -248,9 +225,9 @@ void TitleScreenModel::reload()
             qCDebug(lcTitle) << "Watchlist and history calls abandoned at the title's deadline";
             m_listCalls->deleteLater(); // its own timer is running this
             m_listCalls = nullptr;
-            finish(*fetched, Done {});
+            finish(*fetched, Result<LoadEnd>(LoadEnd::Answered));
         });
-        checkLists(generation, [fetched] { finish(*fetched, Done {}); });
+        checkLists(generation, [fetched] { finish(*fetched, Result<LoadEnd>(LoadEnd::Answered)); });
     });
     const Future<Done> minimum = Clock::instance()->delay(Durations::TitleMinimumLoading).then([] { return Result<Done>(Done {}); });
 
@@ -258,9 +235,13 @@ void TitleScreenModel::reload()
         if (generation != m_loadGeneration)
             return; // a newer load took over
         delete m_listCalls.data(); // done with, and so is its deadline
-        const Result<Done> &fetchResult = both.first;
-        if (!fetchResult)
-            m_errorText = fetchResult.failure().textForm().contains(QStringLiteral("یافت نشد")) ? NotFoundText : LoadErrorText;
+        const Result<LoadEnd> &end = both.first;
+        // Decided by what the load ended in, never by a failure's text: whatever a server or the
+        // transfer says, only a lookup that found no title is "not found".
+        if (!end)
+            m_errorText = LoadErrorText;
+        else if (end.value() == LoadEnd::NoSuchTitle)
+            m_errorText = NotFoundText;
         m_loading = false;
         updateHeart();
         emit stateChanged();
@@ -270,13 +251,10 @@ void TitleScreenModel::reload()
 void TitleScreenModel::checkLists(quint64 generation, const std::function<void()> &after)
 {
     // The history entry first, then whether the heart is filled; neither failure shows.
-    const QJsonObject detail = *m_detail;
-    const auto id = AnimeSummary::integerId(detail.value(QStringLiteral("id")));
-    const auto poster = stringMember(detail, QStringLiteral("poster_url"));
-    const auto title = stringMember(detail, QStringLiteral("title"));
+    const auto id = m_detail->id;
     const Future<Done> history
-            = id && poster && title
-            ? ListsClient::addToHistory(*id, *poster, *title)
+            = id && m_detail->posterUrl && m_detail->title
+            ? ListsClient::addToHistory(*id, *m_detail->posterUrl, *m_detail->title)
             : readyFuture<Done>(Failure::plain(QStringLiteral("A title without an id, poster URL or title cannot enter the history")));
     QObject *scope = m_listCalls;
     onReady(history, scope, [this, scope, generation, id, after](const Result<Done> &added) {
@@ -313,9 +291,9 @@ void TitleScreenModel::toggleWatchlist()
     m_watchlistBusy = true;
     emit watchlistChanged();
 
-    const auto id = AnimeSummary::integerId(m_detail->value(QStringLiteral("id")));
-    const auto poster = stringMember(*m_detail, QStringLiteral("poster_url"));
-    const auto title = stringMember(*m_detail, QStringLiteral("title"));
+    const auto id = m_detail->id;
+    const auto poster = m_detail->posterUrl;
+    const auto title = m_detail->title;
     const bool wasIn = m_inWatchlist;
     Future<Done> change;
     if (!id || !poster || !title)
@@ -340,7 +318,7 @@ void TitleScreenModel::toggleWatchlist()
 
 void TitleScreenModel::openGenre(int index)
 {
-    const QStringList names = genres();
+    const QStringList &names = shown().genres;
     if (index < 0 || index >= names.size())
         return;
     Navigation::instance()->push(Screens::genre(CatalogueClient::genreSlug(names.at(index)), names.at(index)));
@@ -348,18 +326,15 @@ void TitleScreenModel::openGenre(int index)
 
 void TitleScreenModel::openRelated(int index)
 {
-    const QJsonArray entries = m_detail ? arrayMember(*m_detail, QStringLiteral("related_movie")) : QJsonArray();
+    const QList<AnimeDetail::Related> &entries = shown().related;
     if (index < 0 || index >= entries.size())
         return;
-    const QJsonObject entry = entries.at(index).toObject();
-    auto id = AnimeSummary::integerId(entry.value(QStringLiteral("id")));
-    if (!id)
-        id = AnimeSummary::integerId(entry.value(QStringLiteral("videos_id")));
+    const AnimeDetail::Related &entry = entries.at(index);
     // Only a title without either id is looked up by its name.
-    if (id)
-        Navigation::instance()->push(Screens::title(*id));
+    if (entry.id)
+        Navigation::instance()->push(Screens::title(*entry.id));
     else
-        Navigation::instance()->push(Screens::title(0, AnimeSummary::text(entry, QStringLiteral("title"))));
+        Navigation::instance()->push(Screens::title(0, entry.title));
 }
 
 void TitleScreenModel::pressFile(const QString &label, const QString &url)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Result.h"
+#include "api/AnimeDetail.h"
 
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -78,7 +78,7 @@ public:
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
     bool hasDetail() const { return m_detail.has_value(); }
-    const std::optional<QJsonObject> &detail() const { return m_detail; }
+    const std::optional<AnimeDetail> &detail() const { return m_detail; }
     QString barTitle() const;
     QString name() const;
     QString posterUrl() const;
@@ -87,8 +87,8 @@ public:
     QString ratingText() const;
     QString story() const;
     QStringList genres() const;
-    QVariantList related() const;
-    QVariantList fileGroups() const;
+    QVariantList related() const { return m_related; }
+    QVariantList fileGroups() const { return m_fileGroups; }
     bool inWatchlist() const { return m_inWatchlist; }
     bool watchlistBusy() const { return m_watchlistBusy; }
     bool heartShown() const { return m_heartShown; }
@@ -121,7 +121,20 @@ signals:
     void methodAsked(const QString &url, bool playable);
 
 private:
-    void finishLoad(quint64 generation, const Result<std::optional<QJsonObject>> &result);
+    // What a fetch ends in when it does not fail: the record, or nothing when the catalogue sent
+    // JSON null (or there was nothing to ask for); or no title by the name the screen was opened
+    // with, which the screen tells apart from a failure by this type, never by a failure's text.
+    struct Fetched
+    {
+        std::optional<AnimeDetail> detail;
+        bool noSuchTitle = false;
+    };
+    enum class LoadEnd { Answered, NoSuchTitle };
+
+    // The record held, or one without any member (every fallback) when there is none.
+    const AnimeDetail &shown() const;
+    // Holds a newly arrived record, with the lists the view reads built from it once.
+    void hold(std::optional<AnimeDetail> detail);
     // Tells the history and reads the watchlist, for a logged-in user; `after` runs when both are done.
     void checkLists(quint64 generation, const std::function<void()> &after);
     void updateHeart();
@@ -130,7 +143,11 @@ private:
     QString m_animeTitle;
     bool m_loading = false;
     QString m_errorText;
-    std::optional<QJsonObject> m_detail;
+    std::optional<AnimeDetail> m_detail;
+    // The view's maps of m_detail, built when it arrives: QML reads them often, and a long series
+    // holds thousands of rows.
+    QVariantList m_related;
+    QVariantList m_fileGroups;
     bool m_inWatchlist = false;
     bool m_watchlistBusy = false;
     bool m_heartShown = false;

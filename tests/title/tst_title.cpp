@@ -130,12 +130,11 @@ class TestTitle : public QObject
     }
 
     // Lets the requests of the running load be answered, moves the clock past the minimum
-    // loading time and waits for the load to complete.
+    // loading time and waits for the load to complete (which needs both, in either order).
     bool finishLoad(TitleScreenModel &model, int expectedRequests)
     {
         if (!m_server->waitForRequests(expectedRequests))
             return false;
-        QTest::qWait(50);
         clock().advance(Durations::TitleMinimumLoading);
         return QTest::qWaitFor([&] { return !model.loading(); }, 5000);
     }
@@ -170,10 +169,10 @@ private slots:
     {
         auto model = open(5);
         QVERIFY(model->loading());
-        QVERIFY(m_server->waitForRequests(1));
-        QTest::qWait(100);
+        QTRY_VERIFY(model->hasDetail()); // the answer has come
         QVERIFY(model->loading());
         clock().advance(Durations::TitleMinimumLoading - 1);
+        // Nothing is due yet: a while of running events must leave the loading view up.
         QTest::qWait(20);
         QVERIFY(model->loading());
         clock().advance(1);
@@ -206,6 +205,7 @@ private slots:
         QSignalSpy messages(model.get(), &TitleScreenModel::message);
         QVERIFY(m_server->waitForHeld(1));
         clock().advance(answeredAfter - 1);
+        // Short of the deadline: a while of running events must not end the load.
         QTest::qWait(20);
         QVERIFY(model->loading());
         clock().advance(1);
@@ -216,7 +216,8 @@ private slots:
             QCOMPARE(model->errorText(), TitleScreenModel::LoadErrorText);
             QCOMPARE(messages.count(), 1);
             QCOMPARE(messages.first().first().toString(), TitleScreenModel::LoadFailedMessage);
-            m_server->releaseHeld(); // the late answer changes nothing
+            // The late answer changes nothing: given a while to arrive, it must leave no trace.
+            m_server->releaseHeld();
             QTest::qWait(100);
             QCOMPARE(model->errorText(), TitleScreenModel::LoadErrorText);
             QVERIFY(!model->hasDetail());
@@ -244,10 +245,20 @@ private slots:
         QTest::newRow("detail an array") << qint64(5) << "" << QByteArray("GET /animes/5") << 200 << QByteArray("[1]") << failed;
         QTest::newRow("title not found") << qint64(0) << "Nothing" << QByteArray("GET /find-by-title") << 404 << QByteArray("{}")
                                          << notFound;
+        QTest::newRow("title lookup answered 500") << qint64(0) << "Nothing" << QByteArray("GET /find-by-title") << 500
+                                                   << QByteArray("{}") << notFound;
         QTest::newRow("title found without an integer id")
                 << qint64(0) << "Nothing" << QByteArray("GET /find-by-title") << 200 << j("{'id': '77'}") << notFound;
         QTest::newRow("title found, detail 500") << qint64(0) << "Frieren" << QByteArray("GET /animes/77") << 500 << QByteArray("{}")
                                                  << failed;
+        // Only a lookup that found no title is "not found", whatever a failure says.
+        const QByteArray saysNotFound = j("{'message': 'انیمه یافت نشد'}");
+        QTest::newRow("detail 500 saying not found")
+                << qint64(5) << "" << QByteArray("GET /animes/5") << 500 << saysNotFound << failed;
+        QTest::newRow("title found, detail 500 saying not found")
+                << qint64(0) << "Frieren" << QByteArray("GET /animes/77") << 500 << saysNotFound << failed;
+        QTest::newRow("detail a text saying not found")
+                << qint64(5) << "" << QByteArray("GET /animes/5") << 200 << j("'یافت نشد'") << failed;
     }
     void loadFailures()
     {
@@ -296,7 +307,6 @@ private slots:
         QSignalSpy messages(model.get(), &TitleScreenModel::message);
         if (requests)
             QVERIFY(m_server->waitForRequests(requests));
-        QTest::qWait(50);
         clock().advance(Durations::TitleMinimumLoading);
         QTRY_VERIFY(!model->loading());
         QVERIFY(!model->hasDetail());
@@ -416,7 +426,6 @@ private slots:
         auto model = open(5);
         QSignalSpy messages(model.get(), &TitleScreenModel::message);
         QTRY_VERIFY(requestsTo("GET /auth/watchlist") == 1);
-        QTest::qWait(50);
         clock().advance(Durations::TitleMinimumLoading);
         QTRY_VERIFY(!model->loading());
         QVERIFY(model->hasDetail());
@@ -445,6 +454,8 @@ private slots:
         m_fake->answer(silent, held);
         auto model = open(5);
         QVERIFY(m_server->waitForHeld(1));
+        // The minimum time over but a list call silent: a while of running events must leave the
+        // loading view up, and so must the last millisecond before the deadline.
         clock().advance(Durations::TitleMinimumLoading);
         QTest::qWait(50);
         QVERIFY(model->loading());
@@ -456,6 +467,7 @@ private slots:
         QVERIFY(model->hasDetail());
         QCOMPARE(model->errorText(), QString());
         QVERIFY(!model->inWatchlist());
+        // The abandoned call's late answer, given a while to arrive, must change nothing.
         m_server->releaseHeld();
         QTest::qWait(100);
         QVERIFY(!model->inWatchlist());
@@ -499,6 +511,7 @@ private slots:
         model->toggleWatchlist();
         QVERIFY(model->watchlistBusy());
         QVERIFY(m_server->waitForHeld(1));
+        // The second press sends nothing: after a while there is still the one request.
         QTest::qWait(100);
         QCOMPARE(requestsTo(request), 1);
         m_server->releaseHeld();
@@ -514,8 +527,7 @@ private slots:
         logIn();
         m_fake->answer("GET /animes/5", Reply::json(200, j("{'id': 5, 'title': 'T'}")));
         auto model = open(5);
-        QVERIFY(finishLoad(*model, 2));
-        QTest::qWait(100);
+        QVERIFY(finishLoad(*model, 2)); // the load ends after its list calls have answered
         const int before = m_server->requestCount();
         QSignalSpy messages(model.get(), &TitleScreenModel::message);
         model->toggleWatchlist();
@@ -541,6 +553,7 @@ private slots:
         QVERIFY(!watched);
         m_server->releaseHeld();
         clock().advance(Durations::TitleMinimumLoading);
+        // The answer, given a while to arrive, must find no one to tell.
         QTest::qWait(200);
         QCOMPARE(requestsUnder("/auth/"), 0); // the history is not told for a closed screen
         QVERIFY(m_program->navigation().requests().isEmpty());
@@ -558,8 +571,10 @@ private slots:
         m_fake->answer("GET /animes/5", Reply::json(200, json(fullDetail(5))));
         model->reload();
         QVERIFY(m_server->waitForRequests(2));
+        // The older load's failure, given a while to arrive first, must change nothing.
         m_server->releaseHeld();
         QTest::qWait(100);
+        QCOMPARE(messages.count(), 0);
         clock().advance(Durations::TitleMinimumLoading);
         QTRY_VERIFY(!model->loading());
         QCOMPARE(model->errorText(), QString());

@@ -59,9 +59,11 @@ class TestTitleView : public QObject
         auto engine = loadView(QStringLiteral("TitleScreen"), { { "animeId", 5 } });
         if (!engine || !m_server->waitForRequests(expectedRequests))
             return nullptr;
-        QTest::qWait(100);
         m_program->clock().advance(Durations::TitleMinimumLoading);
-        QTest::qWait(200);
+        QQuickItem *screen = currentScreen(*engine);
+        const QObject *model = screen ? screen->property("model").value<QObject *>() : nullptr;
+        if (!model || !QTest::qWaitFor([&] { return !model->property("loading").toBool(); }))
+            return nullptr;
         return engine;
     }
 
@@ -132,7 +134,6 @@ private slots:
         m_server->reply("GET", "/animes/5", Reply::json(200, kDetail));
         QVERIFY(pressAccessible(w, QStringLiteral("تلاش مجدد")));
         QVERIFY(m_server->waitForRequests(5));
-        QTest::qWait(100);
         m_program->clock().advance(Durations::TitleMinimumLoading);
         QTRY_VERIFY(findItem(currentScreen(*engine), "titleContent")->isVisible());
         QVERIFY(findAccessible(w, QStringLiteral("نام انیمه : Frieren")));
