@@ -9,8 +9,8 @@
 #include <optional>
 
 // One title as the list endpoints return it. The search screen reads results into this typed
-// record, which refuses a result of the wrong shape; every other screen shows the JSON object as
-// it came, through the static helpers below.
+// record, which refuses a result of the wrong shape; the home page and the grids still show the
+// JSON object as it came, through the static helpers below (the title screen has AnimeDetail).
 struct AnimeSummary
 {
     qint64 id = 0;

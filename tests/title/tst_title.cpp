@@ -18,13 +18,9 @@ using Reply = TestHttpServer::Reply;
 using Request = TestHttpServer::Request;
 using TestSupport::await;
 
-namespace {
+using TestSupport::j;
 
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+namespace {
 
 QByteArray json(const QJsonObject &object)
 {

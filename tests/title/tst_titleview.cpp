@@ -12,13 +12,9 @@ using Reply = TestHttpServer::Reply;
 using namespace UiTestSupport;
 using TestSupport::await;
 
-namespace {
+using TestSupport::j;
 
-// JSON written with single quotes, to keep the tables readable.
-QByteArray j(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+namespace {
 
 const QByteArray kDetail = j(
         "{'id': 5, 'title': 'Frieren', 'poster_url': '', 'story': 'S', 'release_year': '2023', 'mal_rating': 9,"
