@@ -10,7 +10,7 @@
 #include "JsonText.h"
 #include "ListsClient.h"
 #include "StartScreenModel.h"
-#include "account/AccountProfile.h"
+#include "api/AccountProfile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
