@@ -15,11 +15,6 @@ std::optional<QString> stringMember(const QJsonObject &object, QLatin1String mem
     return value.toString();
 }
 
-QString textMember(const QJsonObject &object, QLatin1String member)
-{
-    return stringMember(object, member).value_or(QString());
-}
-
 // A member shown in whatever JSON form it came, or `fallback` when absent or null.
 QString shownMember(const QJsonObject &object, QLatin1String member, const QString &fallback)
 {
@@ -46,7 +41,7 @@ QList<AnimeDetail::File> episodesOf(const QJsonObject &season)
         const QJsonObject episode = value.toObject();
         const auto name = stringMember(episode, QLatin1String("episodes_name"));
         files.append({ name.value_or(QStringLiteral("فایل")), name.value_or(QString()),
-                       textMember(episode, QLatin1String("file_url")), AnimeDetail::File::Kind::Episode });
+                       AnimeSummary::text(episode, QStringLiteral("file_url")), AnimeDetail::File::Kind::Episode });
     }
     return files;
 }
@@ -56,10 +51,10 @@ QList<AnimeDetail::File> linksOf(const QJsonObject &links)
     QList<AnimeDetail::File> files;
     for (const QJsonValue &value : arrayMember(links, QLatin1String("download_links"))) {
         const QJsonObject link = value.toObject();
-        const QString label = textMember(link, QLatin1String("label"));
+        const QString label = AnimeSummary::text(link, QStringLiteral("label"));
         const auto kind = label.contains(QStringLiteral("زیرنویس")) ? AnimeDetail::File::Kind::Subtitles
                                                                     : AnimeDetail::File::Kind::Download;
-        files.append({ label, label, textMember(link, QLatin1String("download_url")), kind });
+        files.append({ label, label, AnimeSummary::text(link, QStringLiteral("download_url")), kind });
     }
     return files;
 }
@@ -96,7 +91,7 @@ AnimeDetail AnimeDetail::fromJson(const QJsonObject &object)
     detail.posterUrl = stringMember(object, QLatin1String("poster_url"));
     detail.releaseYear = shownMember(object, QLatin1String("release_year"), detail.releaseYear);
     detail.malRating = shownMember(object, QLatin1String("mal_rating"), detail.malRating);
-    detail.airStatus = textMember(object, QLatin1String("air_status"));
+    detail.airStatus = AnimeSummary::text(object, QStringLiteral("air_status"));
     detail.story = stringMember(object, QLatin1String("story")).value_or(detail.story);
 
     // A genre that is not an object, or whose name is not a string, is a chip without a name.
@@ -106,8 +101,8 @@ AnimeDetail AnimeDetail::fromJson(const QJsonObject &object)
     for (const QJsonValue &value : arrayMember(object, QLatin1String("related_movie"))) {
         const QJsonObject entry = value.toObject();
         Related related;
-        related.title = textMember(entry, QLatin1String("title"));
-        related.posterUrl = stringMember(entry, QLatin1String("poster_url")).value_or(textMember(entry, QLatin1String("thumbnail_url")));
+        related.title = AnimeSummary::text(entry, QStringLiteral("title"));
+        related.posterUrl = stringMember(entry, QLatin1String("poster_url")).value_or(AnimeSummary::text(entry, QStringLiteral("thumbnail_url")));
         related.id = AnimeSummary::integerId(entry.value(QLatin1String("id")));
         if (!related.id)
             related.id = AnimeSummary::integerId(entry.value(QLatin1String("videos_id")));
