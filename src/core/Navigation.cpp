@@ -71,6 +71,11 @@ ScreenRequest player(const QString &url)
     return { Screen::PlayerScreen, { { QStringLiteral("url"), url } } };
 }
 
+ScreenRequest player(const EpisodeQueue &queue)
+{
+    return { Screen::PlayerScreen, { { QStringLiteral("queue"), QVariant::fromValue(queue) } } };
+}
+
 ScreenRequest download(const QString &url, const QString &fileName)
 {
     return { Screen::DownloadScreen, { { QStringLiteral("url"), url }, { QStringLiteral("fileName"), fileName } } };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EpisodeQueue.h"
 #include "ProgramWide.h"
 
 #include <QObject>
@@ -60,6 +61,8 @@ ScreenRequest sectionGrid(const QString &cataloguePath, const QString &sectionTi
 ScreenRequest genre(const QString &slug, const QString &name);
 // Plays one media file from its URL.
 ScreenRequest player(const QString &url);
+// Plays the queue's current episode, then the ones after it.
+ScreenRequest player(const EpisodeQueue &queue);
 // Downloads one file from its URL under a file name already made safe for the download folder.
 ScreenRequest download(const QString &url, const QString &fileName);
 // A long text of the information pages (the terms, the privacy policy) under its title.

@@ -54,7 +54,7 @@ constexpr Observed kObserved[] = {
     { MpvProperty::Pause, MPV_FORMAT_FLAG },     { MpvProperty::Volume, MPV_FORMAT_DOUBLE },
     { MpvProperty::Mute, MPV_FORMAT_FLAG },      { MpvProperty::TrackList, MPV_FORMAT_NODE },
     { MpvProperty::SubDelay, MPV_FORMAT_DOUBLE }, { MpvProperty::SubText, MPV_FORMAT_STRING },
-    { MpvProperty::HwdecCurrent, MPV_FORMAT_STRING },
+    { MpvProperty::HwdecCurrent, MPV_FORMAT_STRING }, { MpvProperty::EofReached, MPV_FORMAT_FLAG },
 };
 
 QVariant valueOf(mpv_format format, void *data)

@@ -12,6 +12,11 @@ inline constexpr char SubDelay[] = "sub-delay";
 inline constexpr char SubText[] = "sub-text";
 inline constexpr char Aid[] = "aid";
 inline constexpr char Sid[] = "sid";
+// Track languages preferred when the next file opens: "jpn", "fa".
+inline constexpr char Alang[] = "alang";
+inline constexpr char Slang[] = "slang";
+// true once the file played to its end (the last frame stays up).
+inline constexpr char EofReached[] = "eof-reached";
 // The hardware decoder in use: "no" for software, empty before a video is decoded.
 inline constexpr char HwdecCurrent[] = "hwdec-current";
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import Zorvane
 
-// The desktop control bar over the foot of the video: play/pause, the seek bar between the elapsed
+// The desktop control bar over the foot of the video: play/pause (between the previous and the
+// next episode, in a season), the seek bar between the elapsed
 // and the total time, volume and mute, the audio and subtitle tracks, full screen and the list of
 // keys. Media controls read left to right in every language, as the timeline does, so the bar is
 // not mirrored. A click on a control does not take the keyboard (Qt.TabFocus): the screen's single
@@ -108,6 +109,17 @@ FocusScope {
                 spacing: 8
 
                 IconButton {
+                    objectName: "previousButton"
+                    visible: bar.player !== null && bar.player.inSeries
+                    enabled: bar.player !== null && bar.player.hasPrevious
+                    iconName: "skip_previous"
+                    tooltip: "قسمت قبل"
+                    shortcut: "P"
+                    focusPolicy: Qt.TabFocus
+                    iconColor: "white"
+                    onClicked: { if (bar.player) bar.player.playPrevious() }
+                }
+                IconButton {
                     objectName: "playPauseButton"
                     iconName: bar.paused ? "play_arrow" : "pause"
                     tooltip: bar.paused ? "پخش" : "توقف"
@@ -116,6 +128,17 @@ FocusScope {
                     iconColor: "white"
                     iconSize: 28
                     onClicked: { if (bar.player) bar.player.togglePause() }
+                }
+                IconButton {
+                    objectName: "nextButton"
+                    visible: bar.player !== null && bar.player.inSeries
+                    enabled: bar.player !== null && bar.player.hasNext
+                    iconName: "skip_next"
+                    tooltip: "قسمت بعد"
+                    shortcut: "N"
+                    focusPolicy: Qt.TabFocus
+                    iconColor: "white"
+                    onClicked: { if (bar.player) bar.player.playNext() }
                 }
                 IconButton {
                     objectName: "muteButton"

@@ -36,6 +36,15 @@ void PlayerModel::setUrl(const QString &url)
     emit urlChanged();
 }
 
+void PlayerModel::setQueue(const EpisodeQueue &queue)
+{
+    if (m_queue == queue)
+        return;
+    m_queue = queue;
+    emit queueChanged();
+    emit episodeChanged();
+}
+
 void PlayerModel::setVideoOutput(bool videoOutput)
 {
     if (m_videoOutput == videoOutput)
@@ -46,6 +55,8 @@ void PlayerModel::setVideoOutput(bool videoOutput)
 
 void PlayerModel::componentComplete()
 {
+    if (m_queue.isValid())
+        setUrl(m_queue.episodes.at(m_queue.current).url);
     const std::optional<QString> address = mediaAddress(m_url);
     if (!address) {
         fail(Failure::plain(QStringLiteral("Not a media address: %1").arg(m_url)).textForm());
@@ -144,9 +155,14 @@ void PlayerModel::propertyChanged(const QString &name, const QVariant &value)
     if (key == MpvProperty::TimePos) {
         m_position = value.isValid() ? value.toDouble() : -1;
         emit positionChanged();
+        updateUpNext();
     } else if (key == MpvProperty::Duration) {
         m_duration = value.isValid() ? value.toDouble() : -1;
         emit durationChanged();
+        updateUpNext();
+    } else if (key == MpvProperty::EofReached) {
+        if (value.toBool())
+            reachedEnd();
     } else if (key == MpvProperty::Pause) {
         m_paused = value.toBool();
         emit pausedChanged();
@@ -430,4 +446,117 @@ void PlayerModel::storePosition()
     if (m_state != State::Playing || m_position < 0 || m_resumeOffered)
         return;
     ResumePositions().store(m_url, m_position, m_duration);
+}
+
+QString PlayerModel::upNextText() const
+{
+    return hasNext() ? UpNextLead + m_queue.episodes.at(m_queue.current + 1).label : QString();
+}
+
+void PlayerModel::playPrevious()
+{
+    if (hasPrevious())
+        openEpisode(m_queue.current - 1);
+}
+
+void PlayerModel::playNext()
+{
+    if (hasNext())
+        openEpisode(m_queue.current + 1);
+}
+
+void PlayerModel::cancelUpNext()
+{
+    m_upNextCancelled = true;
+    updateUpNext();
+}
+
+void PlayerModel::updateUpNext()
+{
+    const double left = m_duration - m_position;
+    const bool shown = hasNext() && !m_upNextCancelled && m_state == State::Playing && m_duration > 0 && m_position >= 0
+            && left <= UpNextLeadTime;
+    const int seconds = shown ? int(std::ceil(std::max(left, 0.0))) : 0;
+    if (shown == m_upNextShown && seconds == m_upNextSeconds)
+        return;
+    m_upNextShown = shown;
+    m_upNextSeconds = seconds;
+    emit upNextChanged();
+}
+
+void PlayerModel::reachedEnd()
+{
+    if (m_state != State::Playing)
+        return;
+    ResumePositions().storeWatched(m_url);
+    // The countdown ends with the episode; a cancelled one leaves the last frame up.
+    if (hasNext() && !m_upNextCancelled)
+        playNext();
+}
+
+void PlayerModel::openEpisode(int index)
+{
+    // Before the first file got to open (no core, no picture yet) there is nothing to go on from.
+    if (!m_openIssued || index == m_queue.current)
+        return;
+    storePosition();
+    if (m_state == State::Playing)
+        carryTrackChoices();
+    m_queue.current = index;
+    setUrl(m_queue.episodes.at(index).url);
+
+    // The screen starts over as for a new file: opening, no time, no offer, no countdown. A
+    // subtitle file added to the last episode goes with it.
+    m_state = State::Loading;
+    m_errorText.clear();
+    m_position = -1;
+    m_duration = -1;
+    m_subtitleAdds.clear();
+    m_upNextCancelled = false;
+    setResumeOffered(false);
+    emit stateChanged();
+    emit positionChanged();
+    emit durationChanged();
+    emit episodeChanged();
+    updateUpNext();
+    updateKeepAwake();
+
+    const std::optional<QString> address = mediaAddress(m_url);
+    if (!address) {
+        fail(Failure::plain(QStringLiteral("Not a media address: %1").arg(m_url)).textForm());
+        return;
+    }
+    m_address = *address;
+    // The end of the last episode paused the core; the next one plays.
+    QMetaObject::invokeMethod(m_controller, [controller = m_controller] {
+        controller->setMpvProperty(QString::fromLatin1(MpvProperty::Pause), false);
+    }, Qt::QueuedConnection);
+    command({ QString::fromLatin1(MpvCommand::LoadFile), m_address, QStringLiteral("replace") });
+}
+
+void PlayerModel::carryTrackChoices()
+{
+    const auto selected = [](const QVariantList &tracks) -> std::optional<QVariantMap> {
+        for (const QVariant &track : tracks)
+            if (track.toMap().value(QStringLiteral("selected")).toBool())
+                return track.toMap();
+        return std::nullopt;
+    };
+    // Track numbers differ from file to file; languages carry over. Without a language, mpv's own
+    // choice stands.
+    QList<std::pair<const char *, QString>> settings;
+    const auto audio = selected(m_audioTracks);
+    if (audio && !audio->value(QStringLiteral("lang")).toString().isEmpty())
+        settings.append({ MpvProperty::Alang, audio->value(QStringLiteral("lang")).toString() });
+    settings.append({ MpvProperty::Aid, QStringLiteral("auto") });
+    const auto subtitle = selected(m_subtitleTracks);
+    if (subtitle && !subtitle->value(QStringLiteral("lang")).toString().isEmpty())
+        settings.append({ MpvProperty::Slang, subtitle->value(QStringLiteral("lang")).toString() });
+    // Subtitles turned off stay off.
+    settings.append({ MpvProperty::Sid, subtitle || m_subtitleTracks.isEmpty() ? QStringLiteral("auto") : QStringLiteral("no") });
+    MpvController *controller = m_controller;
+    QMetaObject::invokeMethod(controller, [controller, settings] {
+        for (const auto &[name, value] : settings)
+            controller->setMpvProperty(QString::fromLatin1(name), value);
+    }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Durations.h"
+#include "EpisodeQueue.h"
 #include "MpvController.h"
 
 #include <QObject>
@@ -16,7 +17,8 @@
 class KeepAwake;
 
 // The player screen's state and every decision it makes: opening the file (loading, failed,
-// playing), the controls' values and actions, the track lists, the subtitle added from disk and its
+// playing), going through a season's episodes (previous, next, and the next one by itself at the
+// end), the controls' values and actions, the track lists, the subtitle added from disk and its
 // delay, the offer to continue where the user left off, and keeping the display awake. It drives an
 // MpvController and reads back what the core reports, so it runs the same with or without a
 // picture. The view creates it; when it goes, the core is released, even halfway through opening.
@@ -26,8 +28,10 @@ class PlayerModel : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    // What the screen was opened with; read once, when the model is complete.
+    // What the screen was opened with, read once, when the model is complete: a file alone, or a
+    // season's episodes (the queue wins when it holds one).
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(EpisodeQueue queue READ queue WRITE setQueue NOTIFY queueChanged)
     // false: play without a picture (nothing is drawn, and the file opens without waiting for one).
     Q_PROPERTY(bool videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
     // For the video view (MpvItem.controller); null until the model is complete.
@@ -73,6 +77,20 @@ class PlayerModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(double volumeStep READ volumeStep CONSTANT)
     Q_PROPERTY(double delayStep READ delayStep CONSTANT)
 
+    // A season plays: the previous and next controls show.
+    Q_PROPERTY(bool inSeries READ inSeries NOTIFY queueChanged)
+    // The episode playing as its row names it ("قسمت ۳"); empty for a file played alone.
+    Q_PROPERTY(QString episodeLabel READ episodeLabel NOTIFY episodeChanged)
+    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY episodeChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY episodeChanged)
+    // "قسمت بعد: قسمت ۴"; empty after the last episode.
+    Q_PROPERTY(QString upNextText READ upNextText NOTIFY episodeChanged)
+    // In the last UpNextLead seconds of an episode with one after it, unless cancelled: the card
+    // that counts down to the next one.
+    Q_PROPERTY(bool upNextShown READ upNextShown NOTIFY upNextChanged)
+    // Whole seconds until the next episode starts (the time left of this one).
+    Q_PROPERTY(int upNextSeconds READ upNextSeconds NOTIFY upNextChanged)
+
     // The display is kept awake: a file plays and is not paused.
     Q_PROPERTY(bool keepAwake READ keepAwake NOTIFY keepAwakeChanged)
 
@@ -90,6 +108,7 @@ public:
     // The title and language a subtitle file from disk is added with.
     static inline const QString CustomTitle = QStringLiteral("Custom");
     static inline const QString CustomLanguage = QStringLiteral("fa");
+    static inline const QString UpNextLead = QStringLiteral("قسمت بعد: ");
 
     static constexpr double SeekStep = 5.0;
     static constexpr double VolumeStep = 5.0;
@@ -98,6 +117,8 @@ public:
     static constexpr int ResumeOfferDuration = 15'000;
     // How long a notice stays over the video, in milliseconds.
     static constexpr int NoticeDuration = Durations::PlayerNotice;
+    // How long before the end of an episode the next one is offered, in seconds.
+    static constexpr double UpNextLeadTime = 10.0;
 
     explicit PlayerModel(QObject *parent = nullptr);
     ~PlayerModel() override;
@@ -107,6 +128,8 @@ public:
 
     QString url() const { return m_url; }
     void setUrl(const QString &url);
+    EpisodeQueue queue() const { return m_queue; }
+    void setQueue(const EpisodeQueue &queue);
     bool videoOutput() const { return m_videoOutput; }
     void setVideoOutput(bool videoOutput);
     QObject *controller() const { return m_controller; }
@@ -130,6 +153,13 @@ public:
     double resumePosition() const { return m_resumePosition; }
     QString resumeText() const;
     bool keepAwake() const { return m_keepAwake; }
+    bool inSeries() const { return m_queue.isValid() && m_queue.episodes.size() > 1; }
+    QString episodeLabel() const { return m_queue.isValid() ? m_queue.episodes.at(m_queue.current).label : QString(); }
+    bool hasPrevious() const { return m_queue.isValid() && m_queue.current > 0; }
+    bool hasNext() const { return m_queue.isValid() && m_queue.current + 1 < m_queue.episodes.size(); }
+    QString upNextText() const;
+    bool upNextShown() const { return m_upNextShown; }
+    int upNextSeconds() const { return m_upNextSeconds; }
     static double seekStep() { return SeekStep; }
     static double volumeStep() { return VolumeStep; }
     static double delayStep() { return DelayStep; }
@@ -170,9 +200,19 @@ public:
     // Answers to the offer to continue.
     Q_INVOKABLE void resume();
     Q_INVOKABLE void startOver();
+    // Opens the episode before or after the one playing, in this player: the volume, full screen
+    // and the chosen audio and subtitle languages stay. Nothing happens at either end of the queue,
+    // or before the first file could start.
+    Q_INVOKABLE void playPrevious();
+    Q_INVOKABLE void playNext();
+    // The next episode does not start by itself at the end of this one.
+    Q_INVOKABLE void cancelUpNext();
 
 signals:
     void urlChanged();
+    void queueChanged();
+    void episodeChanged();
+    void upNextChanged();
     void videoOutputChanged();
     void controllerChanged();
     void stateChanged();
@@ -204,8 +244,14 @@ private:
     void showNotice(const QString &text);
     void updateKeepAwake();
     void storePosition();
+    void openEpisode(int index);
+    // Asks mpv to pick, in the next file, tracks in the languages chosen in this one.
+    void carryTrackChoices();
+    void updateUpNext();
+    void reachedEnd();
 
     QString m_url;
+    EpisodeQueue m_queue;
     // m_url as it is opened: parsed, every character that needs it percent-encoded.
     QString m_address;
     bool m_videoOutput = true;
@@ -236,6 +282,9 @@ private:
     double m_resumePosition = -1;
     QPointer<QObject> m_resumeTimer;
     bool m_keepAwake = false;
+    bool m_upNextShown = false;
+    int m_upNextSeconds = 0;
+    bool m_upNextCancelled = false;
 
     quint64 m_nextReply = 1;
     // sub-add requests on their way: reply id → the external tracks they replace.

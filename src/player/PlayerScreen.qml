@@ -4,9 +4,11 @@ import QtQuick.Dialogs
 import QtQuick.Window
 import Zorvane
 
-// Plays one media file from its URL: a spinner while it opens, the error in its place when it
-// cannot be opened, else the video with its control bar and the subtitles drawn over it. The
-// title bar leads back and loads a subtitle file from disk. Space, the arrows, F, M, Z, X and "?"
+// Plays one media file from its URL, or a season's episodes one after another: a spinner while a
+// file opens, the error in its place when it cannot be opened, else the video with its control
+// bar and the subtitles drawn over it, and near the end of an episode the card that counts down to
+// the next. The title bar names the episode, leads back and loads a subtitle file from disk.
+// Space, the arrows, F, M, Z, X, N, P and "?"
 // (the list of keys) work wherever the focus is on this screen: a click on a control leaves the
 // keyboard where it was, so only a control the user reached with Tab keeps its own keys, as on
 // any desktop: Enter and Space press a button, the arrows move a slider along.
@@ -14,6 +16,7 @@ FocusScope {
     id: screen
 
     property string url: ""
+    property episodeQueue queue
     readonly property alias model: player
     readonly property bool playing: player.state === PlayerModel.Playing
     readonly property bool fullScreen: Window.window !== null && Window.window.visibility === Window.FullScreen
@@ -48,7 +51,11 @@ FocusScope {
     // What the list of keys shows, one key a line: the key as printed on it, as a screen reader
     // says it, and what it does here.
     readonly property var shortcuts: [
-        { "key": "Space", "spoken": "فاصله", "action": "پخش یا توقف" },
+        { "key": "Space", "spoken": "فاصله", "action": "پخش یا توقف" }]
+        .concat(player.inSeries ? [
+        { "key": "N", "spoken": "N", "action": "قسمت بعد" },
+        { "key": "P", "spoken": "P", "action": "قسمت قبل" }] : [])
+        .concat([
         { "key": "←", "spoken": "جهت چپ", "action": "%1 ثانیه عقب".arg(player.seekStep) },
         { "key": "→", "spoken": "جهت راست", "action": "%1 ثانیه جلو".arg(player.seekStep) },
         { "key": "↑", "spoken": "جهت بالا", "action": "صدای بلندتر" },
@@ -58,12 +65,14 @@ FocusScope {
         { "key": "Z", "spoken": "Z", "action": "زیرنویس %1 ثانیه زودتر".arg(player.delayStep) },
         { "key": "X", "spoken": "X", "action": "زیرنویس %1 ثانیه دیرتر".arg(player.delayStep) },
         { "key": "?", "spoken": "علامت سؤال", "action": "همین فهرست" },
-        { "key": "Esc", "spoken": "Esc", "action": "خروج از تمام صفحه یا بازگشت" }
-    ]
+        { "key": "Esc", "spoken": "Esc", "action": player.inSeries ? "لغو قسمت بعد، خروج از تمام صفحه یا بازگشت"
+                                                                   : "خروج از تمام صفحه یا بازگشت" }
+    ])
 
     PlayerModel {
         id: player
         url: screen.url
+        queue: screen.queue
         onMessage: text => SnackBars.show(text, screen)
     }
 
@@ -86,16 +95,28 @@ FocusScope {
     }
 
     Keys.onShortcutOverride: event => {
-        // Esc leaves full screen before it means "back".
-        event.accepted = event.key === Qt.Key_Escape && screen.fullScreen
+        // Esc stops the countdown, then leaves full screen, before it means "back".
+        event.accepted = event.key === Qt.Key_Escape && (player.upNextShown || screen.fullScreen)
     }
     Keys.onPressed: event => {
         screen.wake()
+        if (event.key === Qt.Key_Escape && player.upNextShown) {
+            player.cancelUpNext()
+            return
+        }
         if (event.key === Qt.Key_Escape && screen.fullScreen) {
             screen.leaveFullScreen()
             return
         }
         const modifiers = event.modifiers & ~Qt.KeypadModifier
+        // The next and previous episodes, also from a file that could not be opened.
+        if (modifiers === Qt.NoModifier && (event.key === Qt.Key_N || event.key === Qt.Key_P) && player.inSeries) {
+            if (event.key === Qt.Key_N)
+                player.playNext()
+            else
+                player.playPrevious()
+            return
+        }
         // "?" takes Shift on most layouts, and is "؟" on Persian ones.
         if (screen.playing && (event.key === Qt.Key_Question || event.text === "?" || event.text === "؟")
                 && (modifiers & ~Qt.ShiftModifier) === Qt.NoModifier) {
@@ -131,7 +152,8 @@ FocusScope {
         anchors.right: parent.right
         y: screen.fullScreen && !screen.controlsShown ? -height : 0
         visible: y > -height
-        title: "پخش ویدیو"
+        // The episode beside the screen's name: "پخش ویدیو – قسمت ۳".
+        title: player.episodeLabel !== "" ? "پخش ویدیو – " + player.episodeLabel : "پخش ویدیو"
         showBack: true
         z: 2
         Behavior on y { NumberAnimation { duration: 150 } }
@@ -237,18 +259,43 @@ FocusScope {
             visible: player.loading
         }
 
-        AppText {
-            objectName: "playerError"
+        Column {
             anchors.centerIn: parent
             width: parent.width
-            padding: 16
+            spacing: 8
             visible: player.state === PlayerModel.Failed
-            text: player.errorText
-            color: Theme.error
-            font.family: Theme.bodyFamily
-            font.pixelSize: 16
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+
+            AppText {
+                objectName: "playerError"
+                width: parent.width
+                padding: 16
+                text: player.errorText
+                color: Theme.error
+                font.family: Theme.bodyFamily
+                font.pixelSize: 16
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            // A season goes on past an episode that cannot be opened.
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                visible: player.inSeries
+                TextButton {
+                    objectName: "failedPreviousButton"
+                    text: "قسمت قبل"
+                    labelColor: "white"
+                    visible: player.hasPrevious
+                    onClicked: player.playPrevious()
+                }
+                TextButton {
+                    objectName: "failedNextButton"
+                    text: "قسمت بعد"
+                    labelColor: "white"
+                    visible: player.hasNext
+                    onClicked: player.playNext()
+                }
+            }
         }
 
         // Offered when the file was left part-way last time.
@@ -305,6 +352,59 @@ FocusScope {
                 color: "white"
                 font: Theme.titleMedium
                 Accessible.ignored: true // the box is announced with this very text
+            }
+        }
+
+        // The next episode, in the last seconds of this one: it starts when the count reaches
+        // nought, or at once on a press; "لغو" or Esc lets this one end where it is.
+        Rectangle {
+            id: upNext
+            objectName: "upNextCard"
+            anchors.right: parent.right // mirrored: the end edge, the left in our layout
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 24 + (screen.controlsShown ? controlBar.height : 0)
+            width: upNextRow.implicitWidth + 24
+            height: upNextRow.implicitHeight + 16
+            radius: 12
+            color: Qt.rgba(0.08, 0.08, 0.08, 0.9)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.16)
+            visible: screen.playing && player.upNextShown
+            // Announced when it comes up, as the notices are, so a screen reader user knows what
+            // is about to start.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: player.upNextText
+
+            Row {
+                id: upNextRow
+                anchors.centerIn: parent
+                spacing: 8
+
+                ButtonBase {
+                    id: upNextButton
+                    objectName: "upNextButton"
+                    iconName: "skip_next"
+                    text: player.upNextText
+                    labelColor: "white"
+                    fillColor: Qt.rgba(1, 1, 1, 0.12)
+                    onClicked: { player.playNext(); video.forceActiveFocus() }
+                }
+                AppText {
+                    objectName: "upNextCountdown"
+                    anchors.verticalCenter: parent.verticalCenter
+                    // "۸ ثانیه"
+                    text: player.upNextSeconds.toLocaleString(Qt.locale("fa_IR"), "f", 0) + " ثانیه"
+                    color: "white"
+                    font: Theme.titleMedium
+                    Accessible.name: text + " تا پخش قسمت بعد"
+                }
+                TextButton {
+                    objectName: "upNextCancelButton"
+                    text: "لغو"
+                    labelColor: "white"
+                    onClicked: { player.cancelUpNext(); video.forceActiveFocus() }
+                }
             }
         }
 

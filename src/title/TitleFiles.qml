@@ -8,6 +8,8 @@ Item {
 
     // The groups as the title screen's model gives them.
     property var groups: []
+    // Where each file's watched mark is read.
+    property TitleScreenModel marks: null
 
     signal pressed(string label, string url)
 
@@ -94,6 +96,10 @@ Item {
                                                 width: season.width
                                                 label: modelData.label
                                                 iconName: modelData.icon
+                                                watched: files.marks !== null && files.marks.marksRevision >= 0
+                                                         && files.marks.isWatched(modelData.url)
+                                                watchedShare: files.marks !== null && files.marks.marksRevision >= 0
+                                                              ? files.marks.watchedShare(modelData.url) : -1
                                                 onClicked: files.pressed(modelData.pressLabel, modelData.url)
                                                 onActiveFocusChanged: if (activeFocus) flick.reveal(episodeTile)
                                             }
@@ -109,6 +115,10 @@ Item {
                                     width: group.width
                                     label: modelData.label
                                     iconName: modelData.icon
+                                    watched: files.marks !== null && files.marks.marksRevision >= 0
+                                             && files.marks.isWatched(modelData.url)
+                                    watchedShare: files.marks !== null && files.marks.marksRevision >= 0
+                                                  ? files.marks.watchedShare(modelData.url) : -1
                                     onClicked: files.pressed(modelData.pressLabel, modelData.url)
                                     onActiveFocusChanged: if (activeFocus) flick.reveal(linkTile)
                                 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
 import Zorvane
 
 // One title, opened from any screen that shows titles: the loading placeholder, the error with
@@ -37,6 +38,9 @@ FocusScope {
         onMessage: text => SnackBars.show(text, screen)
         onMethodAsked: (url, playable) => screen.askMethod(url, playable)
     }
+
+    // Back from the player: the files it played show what it remembers of them.
+    T.StackView.onActivated: titleModel.refreshMarks()
 
     Rectangle {
         anchors.fill: parent
@@ -168,6 +172,7 @@ FocusScope {
                 width: parent.width
                 visible: screen.selectedTab === 0
                 groups: titleModel.fileGroups
+                marks: titleModel
                 onPressed: (label, url) => titleModel.pressFile(label, url)
             }
             TitleRelated {

@@ -93,6 +93,27 @@ TitleScreenModel::TitleScreenModel(QObject *parent) : QObject(parent)
     m_heartShown = loggedIn();
 }
 
+bool TitleScreenModel::isWatched(const QString &url) const
+{
+    return m_marks.value(ResumePositions::key(url)).watched;
+}
+
+double TitleScreenModel::watchedShare(const QString &url) const
+{
+    const auto mark = m_marks.constFind(ResumePositions::key(url));
+    return mark == m_marks.constEnd() || mark->watched ? -1 : mark->share;
+}
+
+void TitleScreenModel::refreshMarks()
+{
+    QHash<QString, ResumePositions::Mark> marks = ResumePositions().marks();
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
+    ++m_marksRevision;
+    emit marksChanged();
+}
+
 void TitleScreenModel::setAnimeId(qint64 id)
 {
     if (id == m_animeId)
@@ -161,6 +182,7 @@ void TitleScreenModel::hold(std::optional<AnimeDetail> detail)
     m_detail = std::move(detail);
     m_related = m_detail ? relatedCards(m_detail->related) : QVariantList();
     m_fileGroups = m_detail ? groupMaps(m_detail->fileGroups) : QVariantList();
+    refreshMarks();
 }
 
 int TitleScreenModel::relatedColumns(qreal width)
@@ -362,7 +384,11 @@ void TitleScreenModel::playOnline(const QString &url)
         emit message(UnsupportedFormatText);
         return;
     }
-    Navigation::instance()->push(Screens::player(url));
+    // An episode plays on into the rest of its season.
+    if (const auto queue = FileChoice::seasonQueue(shown().fileGroups, url))
+        Navigation::instance()->push(Screens::player(*queue));
+    else
+        Navigation::instance()->push(Screens::player(url));
 }
 
 void TitleScreenModel::download(const QString &url)

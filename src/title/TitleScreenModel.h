@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResumePositions.h"
 #include "Result.h"
 #include "api/AnimeDetail.h"
 
@@ -50,6 +51,9 @@ class TitleScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList fileGroups READ fileGroups NOTIFY stateChanged)
     Q_PROPERTY(bool inWatchlist READ inWatchlist NOTIFY watchlistChanged)
     Q_PROPERTY(bool watchlistBusy READ watchlistBusy NOTIFY watchlistChanged)
+    // Changes whenever the files' watched marks may have: the tiles read them with isWatched() and
+    // watchedShare().
+    Q_PROPERTY(int marksRevision READ marksRevision NOTIFY marksChanged)
     // The heart shows only while the user is logged in.
     Q_PROPERTY(bool heartShown READ heartShown NOTIFY heartShownChanged)
 
@@ -92,6 +96,14 @@ public:
     bool inWatchlist() const { return m_inWatchlist; }
     bool watchlistBusy() const { return m_watchlistBusy; }
     bool heartShown() const { return m_heartShown; }
+    int marksRevision() const { return m_marksRevision; }
+
+    // What the player remembers of the file at `url`: watched (past 90 % or to its end), or how
+    // far it was played, 0 to 1 (-1: not played, or of a length not known).
+    Q_INVOKABLE bool isWatched(const QString &url) const;
+    Q_INVOKABLE double watchedShare(const QString &url) const;
+    // Reads the marks again: the screen is shown again after the player.
+    Q_INVOKABLE void refreshMarks();
 
     // How many related titles a row of `width` holds: one per 180, from 2 to 10.
     Q_INVOKABLE static int relatedColumns(qreal width);
@@ -115,6 +127,7 @@ signals:
     void stateChanged();
     void watchlistChanged();
     void heartShownChanged();
+    void marksChanged();
     // A text for the snack bar.
     void message(const QString &text);
     // Ask how to use the file at `url`; "پخش آنلاین" is offered only when `playable`.
@@ -151,6 +164,9 @@ private:
     bool m_inWatchlist = false;
     bool m_watchlistBusy = false;
     bool m_heartShown = false;
+    // The player's marks, by ResumePositions::key().
+    QHash<QString, ResumePositions::Mark> m_marks;
+    int m_marksRevision = 0;
     quint64 m_loadGeneration = 0;
     // Holds the running load's history and watchlist calls: deleting it abandons them.
     QPointer<QObject> m_listCalls;

@@ -29,7 +29,7 @@ QtObject {
         "audiotrack": 0xe3a1, "closed_caption": 0xe01c,
         "code": 0xe86f, "gavel": 0xe90e, "privacy_tip": 0xf0dc, "cleaning_services": 0xf0ff,
         "data_saver_on": 0xeff3, "telegram": 0xea6b, "help_outline": 0xe8fd, "colorize": 0xe3b8,
-        "memory": 0xe322
+        "memory": 0xe322, "check_circle": 0xe86c, "skip_next": 0xe044, "skip_previous": 0xe045
     })
 
     function glyph(name) {

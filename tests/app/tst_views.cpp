@@ -23,6 +23,9 @@ QList<std::pair<const char *, ScreenRequest>> screenRequests()
         { "section grid", Screens::sectionGrid("/archive/latest", "جدیدترین") },
         { "genre", Screens::genre("slice-of-life", "Slice of Life") },
         { "player", Screens::player("http://127.0.0.1:9/episode.mkv") },
+        { "player, a season", Screens::player(EpisodeQueue { { { "قسمت ۱", "http://127.0.0.1:9/e1.mkv" },
+                                                               { "قسمت ۲", "http://127.0.0.1:9/e2.mkv" } },
+                                                             1 }) },
         { "download", Screens::download("http://127.0.0.1:9/episode.mkv", "episode.mkv") },
         { "policy text", Screens::policyText("قوانین", "متن") },
     };
@@ -101,7 +104,11 @@ private slots:
         for (auto it = wanted.properties.cbegin(); it != wanted.properties.cend(); ++it) {
             QVERIFY2(screen->metaObject()->indexOfProperty(qPrintable(it.key())) >= 0,
                      qPrintable(QStringLiteral("%1 declares no property %2").arg(Screen::viewName(wanted.screen), it.key())));
-            QCOMPARE(screen->property(qPrintable(it.key())).toString(), it.value().toString());
+            const QVariant arrived = screen->property(qPrintable(it.key()));
+            if (it.value().metaType() == QMetaType::fromType<EpisodeQueue>())
+                QVERIFY(arrived.value<EpisodeQueue>() == it.value().value<EpisodeQueue>());
+            else
+                QCOMPARE(arrived.toString(), it.value().toString());
         }
     }
 

@@ -533,7 +533,9 @@ def walk(program, report, window_pid, shot_dir):
 
     # The player: a file, then "play online". The catalogue serves no media, so the open fails.
     choose_file(program, "پخش آنلاین")
-    program.wait_for(P.ROLE_HEADING, "پخش ویدیو", "the player")
+    # An episode's player names it after the screen: "پخش ویدیو – قسمت ۱".
+    wait_until(lambda: program.read() and any(n.shown and n.role == P.ROLE_HEADING and n.name.startswith("پخش ویدیو")
+                                              for n in program.nodes), "the player")
     wait_until(lambda: program.read() and any(n.shown and n.name.startswith("خطا") for n in program.nodes),
                "the player's failure")
     check_screen(report, program, "player", shot_dir)

@@ -84,6 +84,34 @@ class TestPlayer : public QObject
         model->componentComplete();
         return model;
     }
+    // A model opening the queue's current episode, as the view makes it from an episode row.
+    static std::unique_ptr<PlayerModel> open(const EpisodeQueue &queue)
+    {
+        auto model = std::make_unique<PlayerModel>();
+        model->setVideoOutput(false);
+        model->setQueue(queue);
+        model->classBegin();
+        model->componentComplete();
+        return model;
+    }
+    // `count` episodes of the 10 s sample with two audio tracks, "قسمت ۱" onwards, from `first`.
+    EpisodeQueue season(int count, int first = 0) const
+    {
+        EpisodeQueue queue;
+        const QString digits = QStringLiteral("۱۲۳۴۵۶۷۸۹");
+        for (int i = 0; i < count; ++i)
+            queue.episodes.append({ QStringLiteral("قسمت ") + digits.at(i),
+                                    m_media.baseUrl() + QStringLiteral("/media/S01E0%1.mkv").arg(i + 1) });
+        queue.current = first;
+        return queue;
+    }
+    static QString selectedLanguage(const QVariantList &tracks)
+    {
+        for (const QVariant &track : tracks)
+            if (track.toMap().value("selected").toBool())
+                return track.toMap().value("lang").toString();
+        return {};
+    }
     static bool playing(PlayerModel &model)
     {
         return QTest::qWaitFor([&] { return model.state() == PlayerModel::State::Playing && model.position() >= 0; }, kOpen);
@@ -411,24 +439,27 @@ private slots:
         QCOMPARE(messages.size(), 0);
     }
 
-    // Which positions are kept: not the first 10 s, not the last 5 %.
+    // Which positions are kept: not the first 10 s, not the last 5 %. A file left in its last
+    // 5 % is still remembered, as watched.
     void positionsWorthKeeping_data()
     {
         QTest::addColumn<double>("position");
         QTest::addColumn<double>("duration");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("first seconds") << 9.9 << 1440.0 << false;
-        QTest::newRow("ten seconds in") << 10.0 << 1440.0 << true;
-        QTest::newRow("middle") << 700.0 << 1440.0 << true;
-        QTest::newRow("just before the end share") << 1367.0 << 1440.0 << true;
-        QTest::newRow("in the last 5 %") << 1368.0 << 1440.0 << false;
-        QTest::newRow("unknown length") << 60.0 << -1.0 << true;
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("first seconds") << 9.9 << 1440.0 << false << false;
+        QTest::newRow("ten seconds in") << 10.0 << 1440.0 << true << true;
+        QTest::newRow("middle") << 700.0 << 1440.0 << true << true;
+        QTest::newRow("just before the end share") << 1367.0 << 1440.0 << true << true;
+        QTest::newRow("in the last 5 %") << 1368.0 << 1440.0 << false << true;
+        QTest::newRow("unknown length") << 60.0 << -1.0 << true << true;
     }
     void positionsWorthKeeping()
     {
         QFETCH(double, position);
         QFETCH(double, duration);
         QFETCH(bool, kept);
+        QFETCH(bool, remembered);
         QTemporaryDir dir;
         ResumePositions positions(dir.filePath("positions.json"));
         const QString url = QStringLiteral("https://cdn.test/e1.mkv?token=secret");
@@ -442,7 +473,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray stored = file.readAll();
         QVERIFY(!stored.contains("cdn.test") && !stored.contains("secret"));
-        QCOMPARE(stored.contains(ResumePositions::key(url).toLatin1()), kept);
+        QCOMPARE(stored.contains(ResumePositions::key(url).toLatin1()), remembered);
         QCOMPARE(ResumePositions::key(url).size(), 64);
     }
 
@@ -494,6 +525,136 @@ private slots:
         QTRY_VERIFY(third->resumeOffered());
         m_program->clock().advance(PlayerModel::ResumeOfferDuration);
         QVERIFY(!third->resumeOffered());
+    }
+
+    // A season plays on. The episode names itself; in its last ten seconds (all of the 10 s
+    // sample) a card counts down to the next one, which opens in this player when the episode
+    // ends, and the one that ended is marked watched. A cancelled countdown lets the episode end
+    // where it is. N and P go through the queue and stop at its ends; the last offers no card.
+    void seasonPlaysOn()
+    {
+        const EpisodeQueue queue = season(3);
+        auto model = open(queue);
+        QVERIFY(playing(*model));
+        QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۱"));
+        QVERIFY(model->inSeries());
+        QVERIFY(!model->hasPrevious());
+        QVERIFY(model->hasNext());
+        QCOMPARE(model->upNextText(), QStringLiteral("قسمت بعد: قسمت ۲"));
+        QTRY_VERIFY(model->upNextShown());
+        QVERIFY(model->upNextSeconds() > 0 && model->upNextSeconds() <= 10);
+
+        model->seekTo(8.5);
+        QTRY_COMPARE_WITH_TIMEOUT(model->episodeLabel(), QStringLiteral("قسمت ۲"), kOpen);
+        QVERIFY(playing(*model));
+        QVERIFY(!model->paused()); // the end paused the core; the next episode plays
+        QVERIFY(model->position() < 8);
+        QVERIFY(ResumePositions().marks().value(ResumePositions::key(queue.episodes.at(0).url)).watched);
+        QVERIFY(!ResumePositions().marks().contains(ResumePositions::key(queue.episodes.at(1).url)));
+
+        QTRY_VERIFY(model->upNextShown());
+        model->cancelUpNext();
+        QVERIFY(!model->upNextShown());
+        model->seekTo(9);
+        QTRY_VERIFY_WITH_TIMEOUT(ResumePositions().marks().value(ResumePositions::key(queue.episodes.at(1).url)).watched, kOpen);
+        QTest::qWait(300); // negative check: the next episode does not start
+        QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QCOMPARE(model->state(), PlayerModel::State::Playing);
+
+        model->playNext();
+        QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۳"));
+        QVERIFY(playing(*model));
+        QVERIFY(!model->hasNext());
+        QVERIFY(model->upNextText().isEmpty());
+        QVERIFY(!model->upNextShown());
+        model->playNext(); // past the end: nothing
+        QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۳"));
+        model->playPrevious();
+        QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QVERIFY(playing(*model));
+        QVERIFY(model->hasPrevious() && model->hasNext());
+    }
+
+    // The next episode keeps the volume and the audio language chosen in this one (track numbers
+    // may differ between files; the language is what carries), and turned-off subtitles stay off.
+    void choicesCarryToTheNextEpisode()
+    {
+        auto model = open(season(2));
+        QVERIFY(playing(*model));
+        model->cancelUpNext();
+        QTRY_COMPARE(model->audioTracks().size(), 2);
+        QTRY_COMPARE(selectedLanguage(model->audioTracks()), QStringLiteral("jpn"));
+        model->selectAudioTrack(model->audioTracks().at(1).toMap().value("id").toInt());
+        model->setVolume(40);
+        QTRY_COMPARE(selectedLanguage(model->audioTracks()), QStringLiteral("per"));
+        QTRY_COMPARE(model->volume(), 40.0);
+
+        model->playNext();
+        QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QVERIFY(playing(*model));
+        QTRY_COMPARE(model->audioTracks().size(), 2);
+        QTRY_COMPARE(selectedLanguage(model->audioTracks()), QStringLiteral("per"));
+        QCOMPARE(model->volume(), 40.0);
+    }
+
+    // An episode that cannot be opened shows its error, and the season goes on past it.
+    void seasonGoesPastAFailedEpisode()
+    {
+        EpisodeQueue queue = season(3);
+        queue.episodes[1].url = m_media.missing();
+        auto model = open(queue);
+        QVERIFY(playing(*model));
+        model->cancelUpNext();
+        model->playNext();
+        QTRY_COMPARE_WITH_TIMEOUT(model->state(), PlayerModel::State::Failed, kOpen);
+        QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QVERIFY(model->errorText().startsWith(PlayerModel::LoadFailedLead));
+        QVERIFY(!model->upNextShown());
+        model->playNext();
+        QCOMPARE(model->state(), PlayerModel::State::Loading);
+        QVERIFY(model->errorText().isEmpty());
+        QVERIFY(playing(*model));
+        QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۳"));
+    }
+
+    // What the title screen's tiles are told: a file played part-way, by how far; one played past
+    // 90 % or to its end, watched, and still so after it is started again and left early.
+    void watchedMarks_data()
+    {
+        QTest::addColumn<QList<double>>("positions"); // stored one after another, of 1440 s
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("watched");
+        QTest::addColumn<double>("share");
+        QTest::newRow("first seconds") << QList<double> { 5 } << false << false << -1.0;
+        QTest::newRow("part-way") << QList<double> { 360 } << true << false << 0.25;
+        QTest::newRow("just short of 90 %") << QList<double> { 1295 } << true << false << 1295 / 1440.0;
+        QTest::newRow("past 90 %, still offered") << QList<double> { 1300 } << true << true << -1.0;
+        QTest::newRow("in the last 5 %") << QList<double> { 1400 } << true << true << -1.0;
+        QTest::newRow("watched, then left early") << QList<double> { 1400, 5 } << true << true << -1.0;
+        QTest::newRow("watched, then left part-way") << QList<double> { 1400, 600 } << true << true << -1.0;
+        QTest::newRow("part-way, then left early") << QList<double> { 600, 5 } << false << false << -1.0;
+    }
+    void watchedMarks()
+    {
+        QFETCH(QList<double>, positions);
+        QFETCH(bool, marked);
+        QFETCH(bool, watched);
+        QFETCH(double, share);
+        QTemporaryDir dir;
+        ResumePositions store(dir.filePath("positions.json"));
+        const QString url = QStringLiteral("https://cdn.test/e1.mkv");
+        for (double position : positions)
+            store.store(url, position, 1440);
+        const auto marks = store.marks();
+        QCOMPARE(marks.contains(ResumePositions::key(url)), marked);
+        const ResumePositions::Mark mark = marks.value(ResumePositions::key(url));
+        QCOMPARE(mark.watched, watched);
+        QCOMPARE(mark.share, share);
+
+        // Played to its end, a file is watched whatever was stored of it, and offers no place.
+        store.storeWatched(url);
+        QVERIFY(store.marks().value(ResumePositions::key(url)).watched);
+        QVERIFY(!store.position(url));
     }
 
     // The display is asked to stay awake, and let go, exactly once each; an answer that comes after

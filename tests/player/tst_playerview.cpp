@@ -394,6 +394,70 @@ private slots:
         QTRY_VERIFY(textShown(w->contentItem(), QStringLiteral("%1 (%2)").arg(name, keys)));
     }
 
+    // In a season the title bar names the episode, the bar's previous and next buttons and N and P
+    // go through it, and near its end a card counts down to the next one: named for a screen
+    // reader, pressed to start the next at once, and cancelled with Esc, which then still leaves
+    // the screen only when pressed again.
+    void seasonOnTheScreen()
+    {
+        EpisodeQueue queue;
+        for (const char *n : { "۱", "۲", "۳" })
+            queue.episodes.append({ QStringLiteral("قسمت ") + QString::fromUtf8(n),
+                                    m_media.baseUrl() + QStringLiteral("/media/E%1.mkv").arg(queue.episodes.size() + 1) });
+        WarningCollector warnings;
+        auto engine = loadRoot(Screens::player(queue));
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QVERIFY(model);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QVERIFY(findAccessible(w, QStringLiteral("پخش ویدیو – قسمت ۱"), QAccessible::Heading));
+        // Five seconds on, into the last ten, and held still there, so the episode does not end
+        // meanwhile.
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(model->paused());
+
+        for (const auto &[control, name, key] : { std::tuple { "previousButton", "قسمت قبل", "P" },
+                                                  std::tuple { "nextButton", "قسمت بعد", "N" } }) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(findItem(screen, control));
+            QVERIFY(node);
+            QCOMPARE(node->text(QAccessible::Name), QString::fromUtf8(name));
+            QCOMPARE(node->text(QAccessible::Description), QString::fromUtf8(key));
+        }
+        QVERIFY(!findItem(screen, "previousButton")->isEnabled()); // the first episode
+
+        QTRY_VERIFY(findItem(screen, "upNextCard")->isVisible());
+        QVERIFY(findAccessible(w, QStringLiteral("قسمت بعد: قسمت ۲"), QAccessible::Button));
+        QVERIFY(findAccessible(w, QStringLiteral("لغو"), QAccessible::Button));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(screen, "upNextCard")->isVisible());
+        QCOMPARE(currentScreen(*engine), screen); // Esc went to the card, not back
+
+        QTest::keyClick(w, Qt::Key_N);
+        QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QVERIFY(findAccessible(w, QStringLiteral("پخش ویدیو – قسمت ۲"), QAccessible::Heading));
+        QVERIFY(findItem(screen, "previousButton")->isEnabled());
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(model->paused());
+        QTRY_VERIFY(findItem(screen, "upNextCard")->isVisible()); // a new episode counts down again
+        // The card is announced under the next episode's name, and its button bears it.
+        QVERIFY(findAccessible(w, QStringLiteral("قسمت بعد: قسمت ۳"), QAccessible::AlertMessage));
+        QAccessibleInterface *upNextButton = QAccessible::queryAccessibleInterface(findItem(screen, "upNextButton"));
+        QCOMPARE(upNextButton->text(QAccessible::Name), QStringLiteral("قسمت بعد: قسمت ۳"));
+        upNextButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۳"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QVERIFY(!findItem(screen, "nextButton")->isEnabled());
+        QVERIFY(!findItem(screen, "upNextCard")->isVisible());
+        QTest::keyClick(w, Qt::Key_P);
+        QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
     // The list of keys opens from its button and with "?", reads as a dialog with one text a key,
     // and closes with Esc or its button without leaving the player; then the keys work again.
     void shortcutListOpensAndCloses_data()

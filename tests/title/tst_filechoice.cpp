@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTest>
 
 using Press = FileChoice::Press;
@@ -99,6 +100,55 @@ private slots:
     }
 
     // The saved name: the last path segment, decoded, made safe; it never leaves the folder.
+    // Playing an episode queues the playable episodes of its season in its group, in order; a
+    // file outside any season plays alone.
+    void seasonQueue_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QStringList>("labels"); // empty: no queue
+        QTest::addColumn<int>("current");
+        QTest::newRow("first episode") << "https://cdn.test/hd/s1e1.mkv" << QStringList { "E1", "E2", "E4" } << 0;
+        QTest::newRow("an episode further on") << "https://cdn.test/hd/s1e4.mkv" << QStringList { "E1", "E2", "E4" } << 2;
+        QTest::newRow("the same season in another quality")
+                << "https://cdn.test/sd/s1e2.mp4" << QStringList { "E1", "E2" } << 1;
+        QTest::newRow("the other season") << "https://cdn.test/hd/s2e1.mkv" << QStringList { "S2E1" } << 0;
+        QTest::newRow("a plain link") << "https://cdn.test/movie.mkv" << QStringList {} << -1;
+        QTest::newRow("no such file") << "https://cdn.test/none.mkv" << QStringList {} << -1;
+    }
+    void seasonQueue()
+    {
+        QFETCH(QString, url);
+        QFETCH(QStringList, labels);
+        QFETCH(int, current);
+        // One season holds a file the player cannot take and an episode without a link: neither
+        // is queued.
+        const AnimeDetail detail = AnimeDetail::fromJson(QJsonDocument::fromJson(TestSupport::j(
+                "{'download_data': {'seasons_meta': ["
+                " {'title': '1080p', 'links': {'season': ["
+                "  {'seasons_name': 'S1', 'episodes': ["
+                "   {'episodes_name': 'E1', 'file_url': 'https://cdn.test/hd/s1e1.mkv'},"
+                "   {'episodes_name': 'E2', 'file_url': 'https://cdn.test/hd/s1e2.mkv'},"
+                "   {'episodes_name': 'E3', 'file_url': 'https://cdn.test/hd/s1e3.avi'},"
+                "   {'episodes_name': 'E3b'},"
+                "   {'episodes_name': 'E4', 'file_url': 'https://cdn.test/hd/s1e4.mkv'}]},"
+                "  {'seasons_name': 'S2', 'episodes': [{'episodes_name': 'S2E1', 'file_url': 'https://cdn.test/hd/s2e1.mkv'}]}]}},"
+                " {'title': '720p', 'links': {'season': ["
+                "  {'seasons_name': 'S1', 'episodes': ["
+                "   {'episodes_name': 'E1', 'file_url': 'https://cdn.test/sd/s1e1.mp4'},"
+                "   {'episodes_name': 'E2', 'file_url': 'https://cdn.test/sd/s1e2.mp4'}]}]}},"
+                " {'title': 'Film', 'links': {'download_links': [{'label': '1080p', 'download_url': 'https://cdn.test/movie.mkv'}]}}]}}")).object());
+        const std::optional<EpisodeQueue> queue = FileChoice::seasonQueue(detail.fileGroups, url);
+        QCOMPARE(queue.has_value(), !labels.isEmpty());
+        if (!queue)
+            return;
+        QStringList shown;
+        for (const EpisodeQueue::Episode &episode : queue->episodes)
+            shown.append(episode.label);
+        QCOMPARE(shown, labels);
+        QCOMPARE(queue->current, current);
+        QCOMPARE(queue->episodes.at(current).url, url);
+    }
+
     void downloadFileNames_data()
     {
         QTest::addColumn<QString>("url");

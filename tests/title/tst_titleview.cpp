@@ -1,4 +1,6 @@
 #include "Durations.h"
+#include "EpisodeQueue.h"
+#include "ResumePositions.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -6,6 +8,8 @@
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 using Reply = TestHttpServer::Reply;
@@ -22,6 +26,23 @@ const QByteArray kDetail = j(
         " 'related_movie': [{'id': 8, 'title': 'Dawn'}],"
         " 'download_data': {'seasons_meta': [{'title': 'Web-DL', 'links': {'season': [{'seasons_name': 'S1',"
         " 'episodes': [{'episodes_name': 'E1', 'file_url': 'https://cdn.test/e1.mkv'}]}]}}]}}");
+
+// One season of three episodes.
+const QByteArray kSeason = j(
+        "{'id': 5, 'title': 'Frieren', 'poster_url': '', 'story': 'S',"
+        " 'download_data': {'seasons_meta': [{'title': 'Web-DL', 'links': {'season': [{'seasons_name': 'S1',"
+        " 'episodes': [{'episodes_name': 'E1', 'file_url': 'https://cdn.test/e1.mkv'},"
+        " {'episodes_name': 'E2', 'file_url': 'https://cdn.test/e2.mkv'},"
+        " {'episodes_name': 'E3', 'file_url': 'https://cdn.test/e3.mkv'}]}]}}]}}");
+
+// How many items named `name` under `item` are shown.
+int visibleCount(QQuickItem *item, QLatin1String name)
+{
+    int count = item->objectName() == name && item->isVisible();
+    for (QQuickItem *child : item->childItems())
+        count += visibleCount(child, name);
+    return count;
+}
 
 QString focusedName(QQuickWindow *w)
 {
@@ -66,6 +87,8 @@ class TestTitleView : public QObject
 private slots:
     void initTestCase()
     {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(ResumePositions::defaultFile());
         TestSupport::useIsolatedSecureStore(QStringLiteral("titleview"));
         TestSupport::wipeSecureStore();
         m_server = std::make_unique<TestHttpServer>();
@@ -112,8 +135,51 @@ private slots:
         QVERIFY(pressAccessible(w, QStringLiteral("پخش آنلاین")));
         QTRY_COMPARE(m_program->navigation().requests().size(), 1);
         QCOMPARE(m_program->navigation().requests().first().view, QStringLiteral("PlayerScreen"));
-        QCOMPARE(m_program->navigation().requests().first().properties.value("url").toString(),
-                 QStringLiteral("https://cdn.test/e1.mkv"));
+        const auto queue = m_program->navigation().requests().first().properties.value("queue").value<EpisodeQueue>();
+        QCOMPARE(queue.episodes, QList<EpisodeQueue::Episode>({ { "E1", "https://cdn.test/e1.mkv" } }));
+        QCOMPARE(queue.current, 0);
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // The episode tiles show what the player remembers, a tick for a watched episode and a line
+    // for one played part-way, and their names say so; back from the player they show it anew.
+    // Playing an episode queues its season from there.
+    void tilesShowWhatWasWatched()
+    {
+        const auto clear = qScopeGuard([] { QFile::remove(ResumePositions::defaultFile()); });
+        ResumePositions().storeWatched(QStringLiteral("https://cdn.test/e1.mkv"));
+        ResumePositions().store(QStringLiteral("https://cdn.test/e2.mkv"), 576, 1440); // 40 %
+        m_server->reply("GET", "/animes/5", Reply::json(200, kSeason));
+        WarningCollector warnings;
+        auto engine = openTitle(4);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QTRY_VERIFY(findItem(currentScreen(*engine), "titleContent")->isVisible());
+        QVERIFY(tabTo(w, "Web-DL"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(tabTo(w, "S1"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("E1، دیده‌شده")));
+        QVERIFY(findAccessible(w, QStringLiteral("E2، ۴۰ درصد دیده‌شده")));
+        QVERIFY(findAccessible(w, QStringLiteral("E3")));
+        const auto shown = [&](const char *name) { return visibleCount(currentScreen(*engine), QLatin1String(name)); };
+        QCOMPARE(shown("watchedMark"), 1);
+        QCOMPARE(shown("watchedLine"), 1);
+
+        ResumePositions().storeWatched(QStringLiteral("https://cdn.test/e3.mkv"));
+        QQuickItem *screen = currentScreen(*engine);
+        QVERIFY(QMetaObject::invokeMethod(screen->property("model").value<QObject *>(), "refreshMarks"));
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("E3، دیده‌شده")));
+        QCOMPARE(shown("watchedMark"), 2);
+
+        QVERIFY(pressAccessible(w, QStringLiteral("E2، ۴۰ درصد دیده‌شده")));
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("پخش آنلاین")));
+        QVERIFY(pressAccessible(w, QStringLiteral("پخش آنلاین")));
+        QTRY_COMPARE(m_program->navigation().requests().size(), 1);
+        const auto queue = m_program->navigation().requests().first().properties.value("queue").value<EpisodeQueue>();
+        QCOMPARE(queue.episodes.size(), 3);
+        QCOMPARE(queue.current, 1);
+        QCOMPARE(queue.episodes.at(2), (EpisodeQueue::Episode { "E3", "https://cdn.test/e3.mkv" }));
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
     }
 

@@ -2,6 +2,7 @@
 //   zorvane-capture --out DIR [--only NAME_PREFIX] [--api-base-url URL ...]   (the program's own options)
 // Nothing is stored: the secure store is kept in memory for the run.
 
+#include "ResumePositions.h"
 #include "SecureStore.h"
 #include "SessionStore.h"
 #include "api/AccountClient.h"
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QImage>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -216,6 +218,23 @@ QList<Shot> plan()
                           if (QQuickItem *item = itemNamed(window->contentItem(), QLatin1String(section)))
                               item->setProperty("expanded", true);
                   } });
+    // The same, after the first episode was watched and the second left at 40 %, in either quality.
+    shots.append({ QStringLiteral("title-files-watched"), title,
+                   [](QQuickWindow *window) {
+                       wait(3000);
+                       for (const char *section : { "fileGroup0", "fileSeason0" })
+                           if (QQuickItem *item = itemNamed(window->contentItem(), QLatin1String(section)))
+                               item->setProperty("expanded", true);
+                   },
+                   1000,
+                   [] {
+                       const QString media = Config::instance()->apiBaseUrl() + QStringLiteral("/media/1001/");
+                       for (const char *quality : { "1080p/S01E0%1.mkv", "720p/S01E0%1.mp4" }) {
+                           ResumePositions().storeWatched(media + QString::fromLatin1(quality).arg(1));
+                           ResumePositions().store(media + QString::fromLatin1(quality).arg(2), 576, 1440);
+                       }
+                   },
+                   [] { QFile::remove(ResumePositions::defaultFile()); } });
     shots.append({ QStringLiteral("title-related"), title, [](QQuickWindow *window) {
                       wait(3000);
                       currentScreen(window)->setProperty("selectedTab", 1);
@@ -278,6 +297,20 @@ QList<Shot> plan()
                                    Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.srt"))));
                    },
                    5000 }); // past the message that the subtitle was loaded
+    // An episode of a season in its last ten seconds (all of the 10 s sample), held still: the
+    // card that counts down to the next one.
+    EpisodeQueue season;
+    for (int e = 1; e <= 3; ++e)
+        season.episodes.append({ QStringLiteral("قسمت ") + QLocale(QLocale::Persian).toString(e),
+                                 Config::instance()->apiBaseUrl() + QStringLiteral("/media/1001/1080p/S01E0%1.mkv").arg(e) });
+    shots.append({ QStringLiteral("player-up-next"), Screens::player(season), [](QQuickWindow *window) {
+                      QObject *model = currentScreen(window)->property("model").value<QObject *>();
+                      for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
+                          wait(100);
+                      wait(1500);
+                      if (model)
+                          QMetaObject::invokeMethod(model, "setPaused", Q_ARG(bool, true));
+                  } });
     return shots;
 }
 
