@@ -435,9 +435,15 @@ private slots:
         QTRY_VERIFY(!findItem(screen, "upNextCard")->isVisible());
         QCOMPARE(currentScreen(*engine), screen); // Esc went to the card, not back
 
+        // The next episode opens in the same player: full screen stays.
+        QTest::keyClick(w, Qt::Key_F);
+        QTRY_COMPARE(w->visibility(), QWindow::FullScreen);
         QTest::keyClick(w, Qt::Key_N);
         QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
         QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QCOMPARE(w->visibility(), QWindow::FullScreen);
+        QTest::keyClick(w, Qt::Key_F);
+        QTRY_VERIFY(w->visibility() != QWindow::FullScreen);
         QVERIFY(findAccessible(w, QStringLiteral("پخش ویدیو – قسمت ۲"), QAccessible::Heading));
         QVERIFY(findItem(screen, "previousButton")->isEnabled());
         QTest::keyClick(w, Qt::Key_Right);
