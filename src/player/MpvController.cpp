@@ -190,8 +190,14 @@ void MpvController::start()
         { "hwdec", m_hardwareDecoding ? "auto-safe" : "no" },
         { "keep-open", "yes" }, // the last frame stays at the end, as the user left it
         { "idle", "yes" },
-        // Subtitles are drawn by the screen from sub-text, in the program's own face and style.
+        // Plain subtitles are drawn by the screen from sub-text, in the program's own face and
+        // style; the player turns mpv's own drawing on for a styled (ASS) track only.
         { "sub-visibility", "no" },
+        // libass lays a styled line out left to right unless its style asks it to detect the
+        // direction (Encoding -1), which most files never do: a Persian line would end with its
+        // full stop on the wrong side. Detected per line, Persian reads right to left and Latin
+        // text left to right.
+        { "sub-ass-force-style", "Encoding=-1" },
         { "sub-auto", "no" },
         { "audio-display", "no" },
         // Without a sound device the picture still plays, in time.

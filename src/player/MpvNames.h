@@ -10,6 +10,8 @@ inline constexpr char Mute[] = "mute";
 inline constexpr char TrackList[] = "track-list";
 inline constexpr char SubDelay[] = "sub-delay";
 inline constexpr char SubText[] = "sub-text";
+// Whether mpv draws the subtitles into the picture itself.
+inline constexpr char SubVisibility[] = "sub-visibility";
 inline constexpr char Aid[] = "aid";
 inline constexpr char Sid[] = "sid";
 // Track languages preferred when the next file opens: "jpn", "fa".
@@ -39,6 +41,9 @@ inline constexpr char Selected[] = "selected";
 inline constexpr char External[] = "external";
 inline constexpr char ExternalFilename[] = "external-filename";
 inline constexpr char Codec[] = "codec";
+// The codecs of subtitles that carry their own styling.
+inline constexpr char AssCodec[] = "ass";
+inline constexpr char SsaCodec[] = "ssa";
 inline constexpr char Audio[] = "audio";
 inline constexpr char Sub[] = "sub";
 }

@@ -200,6 +200,7 @@ void PlayerModel::readTracks(const QVariantList &tracks)
     QVariantList audio;
     QVariantList subtitles;
     QList<int> external;
+    bool styled = false;
     for (const QVariant &entry : tracks) {
         const QVariantMap track = entry.toMap();
         const QString type = track.value(QLatin1String(MpvTrack::Type)).toString();
@@ -227,9 +228,24 @@ void PlayerModel::readTracks(const QVariantList &tracks)
             subtitles.append(row);
             if (isExternal)
                 external.append(id);
+            const QString codec = track.value(QLatin1String(MpvTrack::Codec)).toString();
+            if (row.value(QStringLiteral("selected")).toBool()
+                && (codec == QLatin1String(MpvTrack::AssCodec) || codec == QLatin1String(MpvTrack::SsaCodec)))
+                styled = true;
         }
     }
     m_externalSubtitles = external;
+    if (styled != m_styledSubtitles) {
+        // A styled file is drawn by mpv, positioned, coloured and shaped as the file says; plain
+        // text (SubRip, WebVTT) is drawn by the screen in the program's own face and style.
+        m_styledSubtitles = styled;
+        // Also while the file still opens (its own styled track chosen at the start).
+        if (MpvController *controller = m_controller)
+            QMetaObject::invokeMethod(controller, [controller, styled] {
+                controller->setMpvProperty(QString::fromLatin1(MpvProperty::SubVisibility), styled);
+            }, Qt::QueuedConnection);
+        emit styledSubtitlesChanged();
+    }
     if (audio == m_audioTracks && subtitles == m_subtitleTracks)
         return;
     m_audioTracks = audio;

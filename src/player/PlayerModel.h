@@ -58,8 +58,11 @@ class PlayerModel : public QObject, public QQmlParserStatus
     // A short text over the video after a change that nothing else on the screen shows (the
     // subtitle delay); empty when none. It goes by itself after NoticeDuration.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
-    // The subtitle line due now, as plain text; drawn by the view.
+    // The subtitle line due now, as plain text; drawn by the view unless styledSubtitles.
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
+    // The shown subtitle track carries its own styling (ASS/SSA): mpv draws it into the picture as
+    // the file styles it, and the view draws no line of its own.
+    Q_PROPERTY(bool styledSubtitles READ styledSubtitles NOTIFY styledSubtitlesChanged)
 
     // One map per track: "id", "title", "lang", "label" (what the picker shows), "selected",
     // "external" (loaded from disk).
@@ -147,6 +150,7 @@ public:
     double subtitleDelay() const { return m_subtitleDelay; }
     QString notice() const { return m_notice; }
     QString subtitleText() const { return m_subtitleText; }
+    bool styledSubtitles() const { return m_styledSubtitles; }
     QVariantList audioTracks() const { return m_audioTracks; }
     QVariantList subtitleTracks() const { return m_subtitleTracks; }
     bool resumeOffered() const { return m_resumeOffered; }
@@ -224,6 +228,7 @@ signals:
     void subtitleDelayChanged();
     void noticeChanged();
     void subtitleTextChanged();
+    void styledSubtitlesChanged();
     void tracksChanged();
     void resumeChanged();
     void keepAwakeChanged();
@@ -274,6 +279,7 @@ private:
     QString m_notice;
     QPointer<QObject> m_noticeTimer;
     QString m_subtitleText;
+    bool m_styledSubtitles = false;
     QVariantList m_audioTracks;
     QVariantList m_subtitleTracks;
     QList<int> m_externalSubtitles;

@@ -230,7 +230,8 @@ FocusScope {
             // A message at the foot of the window would cover the line: it moves up meanwhile.
             anchors.bottomMargin: 24 + Math.max(screen.controlsShown ? controlBar.height : 0, SnackBars.showing ? 72 : 0)
             height: subtitleLine.implicitHeight
-            visible: screen.playing && player.subtitleText !== ""
+            // A styled track is drawn by mpv into the picture instead.
+            visible: screen.playing && player.subtitleText !== "" && !player.styledSubtitles
 
             Rectangle {
                 anchors.centerIn: subtitleLine

@@ -49,3 +49,27 @@ inline QString writeSubtitle(const QTemporaryDir &dir, const QString &name, cons
     file.write(QStringLiteral("1\n00:00:00,000 --> 00:01:00,000\n%1\n\n").arg(line).toUtf8());
     return path;
 }
+
+// An ASS file in `dir` whose one event, shown for the first minute, is a filled box in one flat
+// colour (RGB 0x12 0x34 0x56, which no sample video holds) at the top left of a 640×360 script,
+// then `line`: what only a renderer that honours the file's styling draws.
+inline QString writeStyledSubtitle(const QTemporaryDir &dir, const QString &name, const QString &line)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    // ASS colours are &HAABBGGRR.
+    file.write(QStringLiteral("[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 360\n\n"
+                              "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+                              "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
+                              "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                              "Style: Box,DejaVu Sans,24,&H00563412,&H00563412,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,0,0,"
+                              "7,0,0,0,1\n\n"
+                              "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                              "Dialogue: 0,0:00:00.00,0:01:00.00,Box,,0,0,0,,{\\pos(40,40)\\p1}m 0 0 l 160 0 160 90 0 90{\\p0}\n"
+                              "Dialogue: 0,0:00:00.00,0:01:00.00,Box,,0,0,0,,%1\n")
+                       .arg(line)
+                       .toUtf8());
+    return path;
+}

@@ -441,14 +441,15 @@ private slots:
         QTest::keyClick(w, Qt::Key_N);
         QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
         QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        model->setPaused(true); // held still again, so this one does not end meanwhile either
+        QTRY_VERIFY(model->paused());
         QCOMPARE(w->visibility(), QWindow::FullScreen);
         QTest::keyClick(w, Qt::Key_F);
         QTRY_VERIFY(w->visibility() != QWindow::FullScreen);
-        QVERIFY(findAccessible(w, QStringLiteral("پخش ویدیو – قسمت ۲"), QAccessible::Heading));
+        // The title bar is back, with the new episode's name.
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("پخش ویدیو – قسمت ۲"), QAccessible::Heading));
         QVERIFY(findItem(screen, "previousButton")->isEnabled());
         QTest::keyClick(w, Qt::Key_Right);
-        QTest::keyClick(w, Qt::Key_Space);
-        QTRY_VERIFY(model->paused());
         QTRY_VERIFY(findItem(screen, "upNextCard")->isVisible()); // a new episode counts down again
         // The card is announced under the next episode's name, and its button bears it.
         QVERIFY(findAccessible(w, QStringLiteral("قسمت بعد: قسمت ۳"), QAccessible::AlertMessage));
@@ -580,6 +581,48 @@ private slots:
         QTRY_VERIFY(line->isVisible() && line->parentItem()->isVisible());
         QTRY_COMPARE(snackText(*engine), PlayerModel::SubtitleAddedText);
         QCOMPARE(line->property("font").value<QFont>().pixelSize(), 32);
+    }
+
+    // A subtitle file with its own styling keeps it: mpv draws it into the picture (the file's
+    // box is seen where the file puts it, in its colour), and the screen draws no line of its own.
+    // A plain file after it is the screen's again, and mpv draws nothing.
+    void styledSubtitleKeepsItsStyle()
+    {
+        const QString styled = writeStyledSubtitle(m_files, "styled.ass", QStringLiteral("سلام"));
+        const QString plain = writeSubtitle(m_files, "plain.srt", QStringLiteral("ساده"));
+        auto engine = openPlayer(m_media.mp4());
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        PlayerModel *model = modelOf(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QQuickItem *video = findItem(screen, "video");
+        // Pixels of the box's colour in the top-left quarter of the picture.
+        const auto boxPixels = [&] {
+            const QImage image = w->grabWindow();
+            const qreal scale = image.width() / qreal(w->width());
+            const QRectF area = video->mapRectToScene(QRectF(0, 0, video->width() / 2, video->height() / 2));
+            int count = 0;
+            for (int y = int(area.top() * scale); y < int(area.bottom() * scale); y += 2)
+                for (int x = int(area.left() * scale); x < int(area.right() * scale); x += 2) {
+                    const QRgb p = image.pixel(x, y);
+                    count += qAbs(qRed(p) - 0x12) <= 3 && qAbs(qGreen(p) - 0x34) <= 3 && qAbs(qBlue(p) - 0x56) <= 3;
+                }
+            return count;
+        };
+        QCOMPARE(boxPixels(), 0);
+
+        QVERIFY(QMetaObject::invokeMethod(model, "addSubtitle", Q_ARG(QUrl, QUrl::fromLocalFile(styled))));
+        QTRY_VERIFY(model->styledSubtitles());
+        QTRY_VERIFY(boxPixels() > 100);
+        QTRY_VERIFY(model->subtitleText().contains(QStringLiteral("سلام")));
+        QVERIFY(!findItem(screen, "subtitleLine")->parentItem()->isVisible());
+
+        QVERIFY(QMetaObject::invokeMethod(model, "addSubtitle", Q_ARG(QUrl, QUrl::fromLocalFile(plain))));
+        QTRY_VERIFY(!model->styledSubtitles());
+        QTRY_COMPARE(boxPixels(), 0);
+        QTRY_VERIFY(findItem(screen, "subtitleLine")->parentItem()->isVisible());
+        QCOMPARE(findItem(screen, "subtitleLine")->property("text").toString(), QStringLiteral("ساده"));
     }
 
     // Minimising pauses, and coming back does not play again by itself.

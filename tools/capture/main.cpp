@@ -297,6 +297,19 @@ QList<Shot> plan()
                                    Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.srt"))));
                    },
                    5000 }); // past the message that the subtitle was loaded
+    // The same episode with a styled (ASS) subtitle, which mpv draws as the file styles it.
+    shots.append({ QStringLiteral("player-styled-subtitle"),
+                   Screens::player(Config::instance()->apiBaseUrl() + QStringLiteral("/media/sample.mp4")),
+                   [](QQuickWindow *window) {
+                       QObject *model = currentScreen(window)->property("model").value<QObject *>();
+                       for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
+                           wait(100);
+                       if (model)
+                           QMetaObject::invokeMethod(
+                                   model, "addSubtitle",
+                                   Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.ass"))));
+                   },
+                   5000 });
     // An episode of a season in its last ten seconds (all of the 10 s sample), held still: the
     // card that counts down to the next one.
     EpisodeQueue season;
