@@ -82,7 +82,6 @@ public:
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
     bool hasDetail() const { return m_detail.has_value(); }
-    const std::optional<AnimeDetail> &detail() const { return m_detail; }
     QString barTitle() const;
     QString name() const;
     QString posterUrl() const;
