@@ -599,6 +599,13 @@ def check_enabled_notices(report, program):
             raise CheckAbort(f'no switch "{name}" on the settings screen')
         return found[0]
 
+    def at_rest():
+        program.read()
+        first = switch(follow).extents()
+        time.sleep(0.3)
+        program.read()
+        return first is not None and switch(follow).extents() == first
+
     events = ["object:state-changed:enabled", "object:state-changed:sensitive"]
     for event in events:
         P.Registry.registerEventListener(listener, event)
@@ -613,6 +620,9 @@ def check_enabled_notices(report, program):
             pump_events()
             heard.clear()
             flipped = lambda: program.read() and (P.STATE_CHECKED in switch(follow).states) != following
+            # A press that lands while the screen still slides in can be lost: press once the
+            # switch stays where it is between two reads.
+            wait_until(at_rest, f'"{follow}" to come to rest', timeout=30)
             toggle = switch(follow)
             do_action(toggle, "Toggle" if "Toggle" in toggle.actions() else "Press")
             try:
@@ -621,8 +631,9 @@ def check_enabled_notices(report, program):
                 # A press that lands while the screen is still sliding in can be lost (a known
                 # fault, followed separately); this check is about the disabled state, so press again.
                 print(f'note: "{follow}" did not flip on the first press; pressing again')
-                toggle = switch(follow)
-                do_action(toggle, "Toggle" if "Toggle" in toggle.actions() else "Press")
+                if not flipped():  # a first press that came late must not be undone
+                    toggle = switch(follow)
+                    do_action(toggle, "Toggle" if "Toggle" in toggle.actions() else "Press")
                 wait_until(flipped, f'"{follow}" to flip')
             after = switch(dark).usable
             now = "usable" if following else "disabled"  # following flipped: the dark switch did too
