@@ -252,6 +252,9 @@ void MpvController::command(const QStringList &arguments, quint64 reply)
     mpv_node node {};
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
+    // A failure still being told of belongs to the file this replaces.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String(MpvCommand::LoadFile))
+        ++m_fileGeneration;
     // mpv copies the command before this returns.
     const int error = MpvLibrary::api().commandNodeAsync(m_handle.get(), reply, &node);
     if (error < 0 && reply)
@@ -315,7 +318,9 @@ void MpvController::drain()
                 // mpv hands out its log after its events, so the cause may still be on its way:
                 // it is given a moment to arrive.
                 const QString error = QString::fromUtf8(mpv.errorString(end->error));
-                QTimer::singleShot(200, this, [this, error] {
+                QTimer::singleShot(200, this, [this, error, generation = m_fileGeneration] {
+                    if (generation != m_fileGeneration)
+                        return; // another file was asked for meanwhile
                     emit fileFailed(m_errors.isEmpty() ? error
                                                        : QStringLiteral("%1 (%2)").arg(error, m_errors.join(QStringLiteral("; "))));
                 });

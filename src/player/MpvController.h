@@ -65,4 +65,6 @@ private:
     bool m_hardwareDecoding;
     MpvHandle m_handle;
     QStringList m_errors; // what mpv logged as errors while opening the current file
+    // Counts the files asked for, so a failure told late is dropped once another was.
+    quint64 m_fileGeneration = 0;
 };
