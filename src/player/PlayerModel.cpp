@@ -533,6 +533,7 @@ void PlayerModel::openEpisode(int index)
     emit stateChanged();
     emit positionChanged();
     emit durationChanged();
+    emit queueChanged();
     emit episodeChanged();
     updateUpNext();
     updateKeepAwake();

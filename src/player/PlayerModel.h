@@ -29,7 +29,8 @@ class PlayerModel : public QObject, public QQmlParserStatus
     QML_ELEMENT
 
     // What the screen was opened with, read once, when the model is complete: a file alone, or a
-    // season's episodes (the queue wins when it holds one).
+    // season's episodes (the queue wins when it holds one). The queue's current episode then
+    // follows the one playing.
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(EpisodeQueue queue READ queue WRITE setQueue NOTIFY queueChanged)
     // false: play without a picture (nothing is drawn, and the file opens without waiting for one).

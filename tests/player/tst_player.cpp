@@ -569,8 +569,11 @@ private slots:
         QVERIFY(!model->upNextShown());
         model->playNext(); // past the end: nothing
         QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۳"));
+        QSignalSpy queueMoves(model.get(), &PlayerModel::queueChanged);
         model->playPrevious();
         QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
+        QCOMPARE(queueMoves.size(), 1);
+        QCOMPARE(model->queue().current, 1);
         QVERIFY(playing(*model));
         QVERIFY(model->hasPrevious() && model->hasNext());
     }
