@@ -283,33 +283,24 @@ QList<Shot> plan()
     shots.append({ QStringLiteral("search-pending"), Screens::mainShell(), searchFor(QStringLiteral("Crimson"), silentServer()), 800 });
     shots.append({ QStringLiteral("search-empty"), Screens::mainShell(), searchFor(QStringLiteral("zzzz")), 1500 });
     shots.append({ QStringLiteral("search-error"), Screens::mainShell(), searchFor(QStringLiteral("Crimson"), hangingUpServer()), 1500 });
-    // An episode playing, with a Persian subtitle loaded from disk; the control bar has gone by
-    // the time the picture is taken.
-    shots.append({ QStringLiteral("player"),
-                   Screens::player(Config::instance()->apiBaseUrl() + QStringLiteral("/media/sample.mp4")),
-                   [](QQuickWindow *window) {
-                       QObject *model = currentScreen(window)->property("model").value<QObject *>();
-                       for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
-                           wait(100);
-                       if (model)
-                           QMetaObject::invokeMethod(
-                                   model, "addSubtitle",
-                                   Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.srt"))));
-                   },
-                   5000 }); // past the message that the subtitle was loaded
-    // The same episode with a styled (ASS) subtitle, which mpv draws as the file styles it.
-    shots.append({ QStringLiteral("player-styled-subtitle"),
-                   Screens::player(Config::instance()->apiBaseUrl() + QStringLiteral("/media/sample.mp4")),
-                   [](QQuickWindow *window) {
-                       QObject *model = currentScreen(window)->property("model").value<QObject *>();
-                       for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
-                           wait(100);
-                       if (model)
-                           QMetaObject::invokeMethod(
-                                   model, "addSubtitle",
-                                   Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/episode.fa.ass"))));
-                   },
-                   5000 });
+    // An episode playing with a subtitle file from the capture data loaded from disk.
+    const auto playWithSubtitle = [](const char *file) {
+        return [file](QQuickWindow *window) {
+            QObject *model = currentScreen(window)->property("model").value<QObject *>();
+            for (int i = 0; i < 100 && model && !model->property("subtitleButtonEnabled").toBool(); ++i)
+                wait(100);
+            if (model)
+                QMetaObject::invokeMethod(model, "addSubtitle",
+                                          Q_ARG(QUrl, QUrl::fromLocalFile(QStringLiteral(ZORVANE_CAPTURE_DATA "/")
+                                                                          + QString::fromLatin1(file))));
+        };
+    };
+    const ScreenRequest sample = Screens::player(Config::instance()->apiBaseUrl() + QStringLiteral("/media/sample.mp4"));
+    // A Persian SubRip file, in the program's style; the control bar has gone by the time the
+    // picture is taken, 5 s on, past the message that the subtitle was loaded.
+    shots.append({ QStringLiteral("player"), sample, playWithSubtitle("episode.fa.srt"), 5000 });
+    // The same lines styled (ASS), which mpv draws as the file styles them.
+    shots.append({ QStringLiteral("player-styled-subtitle"), sample, playWithSubtitle("episode.fa.ass"), 5000 });
     // An episode of a season in its last ten seconds (all of the 10 s sample), held still: the
     // card that counts down to the next one.
     EpisodeQueue season;
