@@ -4,7 +4,9 @@
 //      screen is pushed in a running window, mpv from the moment its process starts; medians;
 //      goal <= 1.3x;
 //   2. CPU time used while playing for 20 s, both drawing through OpenGL (mpv's gpu output, our
-//      render API in Qt Quick), same window size, same mpv settings; goal <= 1.2x.
+//      render API in Qt Quick), same window size, same mpv settings; goal <= 1.2x;
+//   3. frames dropped from the start of playing to the end of that time, from mpv's own counters
+//      in both (frames the decoder skipped, and frames the output dropped); ours no worse.
 //
 //   scripts/sandbox build/bench/player/bench-player [--runs N] [--seconds S]
 //
@@ -12,6 +14,7 @@
 // separate processes measured the same way (/proc/PID/stat), apart from the server.
 
 #include "MpvController.h"
+#include "MpvItem.h"
 #include "MpvLibrary.h"
 #include "Navigation.h"
 #include "PlayerModel.h"
@@ -24,6 +27,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -36,6 +42,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +62,62 @@ const QStringList kMpvSettings = {
     "--sub-visibility=no", "--sub-auto=no", "--audio-display=no", "--cache=yes", "--demuxer-max-bytes=64MiB",
     "--network-timeout=30", "--vo=gpu", "--gpu-api=opengl", "--gpu-context=x11egl", "--gpu-sw", "--geometry=1280x720",
 };
+
+// Frames dropped so far: by the decoder (frame-drop-count) and by the output (vo-drop-frame-count).
+struct Drops
+{
+    qint64 decoder = -1;
+    qint64 output = -1;
+};
+
+// Reads the drop counters of our player's core; mpv_get_property is looked up in the libmpv the
+// player already loaded, as the player itself needs no such call.
+Drops readDrops(mpv_handle *handle)
+{
+    using GetProperty = int (*)(mpv_handle *, const char *, mpv_format, void *);
+    static GetProperty getProperty = [] {
+        void *library = dlopen(qPrintable(MpvLibrary::fileName(QString())), RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<GetProperty>(dlsym(library, "mpv_get_property")) : nullptr;
+    }();
+    Drops drops;
+    if (getProperty && handle) {
+        getProperty(handle, "frame-drop-count", MPV_FORMAT_INT64, &drops.decoder);
+        getProperty(handle, "vo-drop-frame-count", MPV_FORMAT_INT64, &drops.output);
+    }
+    return drops;
+}
+
+// The same counters of the command-line player, asked over its IPC socket.
+Drops askDrops(const QString &socketPath)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    Drops drops;
+    if (!socket.waitForConnected(2000))
+        return drops;
+    socket.write(R"({"command":["get_property","frame-drop-count"],"request_id":1})" "\n"
+                 R"({"command":["get_property","vo-drop-frame-count"],"request_id":2})" "\n");
+    socket.flush();
+    QByteArray pending;
+    QElapsedTimer timer;
+    timer.start();
+    while ((drops.decoder < 0 || drops.output < 0) && timer.elapsed() < 3000) {
+        socket.waitForReadyRead(100);
+        pending += socket.readAll();
+        qsizetype at;
+        while ((at = pending.indexOf('\n')) >= 0) {
+            const QJsonObject answer = QJsonDocument::fromJson(pending.left(at)).object();
+            pending.remove(0, at + 1);
+            const int id = answer.value(QStringLiteral("request_id")).toInt();
+            const qint64 value = answer.value(QStringLiteral("data")).toInteger(0);
+            if (id == 1)
+                drops.decoder = value;
+            else if (id == 2)
+                drops.output = value;
+        }
+    }
+    return drops;
+}
 
 void wait(int ms)
 {
@@ -119,6 +183,17 @@ int runSubject(QGuiApplication &app, const QString &url)
         swaps = 0;
     });
     tally.start(5000);
+    // The drop counters each second; the last line before the run is ended counts.
+    QTimer dropTally;
+    QObject::connect(&dropTally, &QTimer::timeout, &dropTally, [&] {
+        auto *item = qobject_cast<MpvItem *>(video);
+        if (!item || !item->handle())
+            return;
+        const Drops drops = readDrops(item->handle().get());
+        std::printf("drops %lld %lld\n", static_cast<long long>(drops.decoder), static_cast<long long>(drops.output));
+        std::fflush(stdout);
+    });
+    dropTally.start(1000);
     const int status = app.exec();
     StartUp::prepareWindowTeardown(window);
     return status;
@@ -141,12 +216,15 @@ struct Run
 {
     double firstFrameMs = -1;
     double cpuSeconds = -1;
+    Drops drops;
 };
 
 // Starts `program`, waits for the line that marks its first frame, then optionally measures its
-// CPU time over `cpuWindowS` seconds, and ends it.
+// CPU time over `cpuWindowS` seconds and reads its dropped frames (`askDrops`, or else the last
+// "drops" line it printed), and ends it.
 std::optional<Run> measure(const QString &name, const QString &program, const QStringList &arguments,
-                           const QByteArray &marker, bool timeFromStart, int cpuWindowS)
+                           const QByteArray &marker, bool timeFromStart, int cpuWindowS,
+                           const std::function<Drops()> &askDrops = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -175,6 +253,19 @@ std::optional<Run> measure(const QString &name, const QString &program, const QS
         QThread::msleep(quint64(cpuWindowS) * 1000);
         const double after = cpuSeconds(process.processId());
         run.cpuSeconds = before >= 0 && after >= 0 && process.state() == QProcess::Running ? after - before : -1;
+        if (askDrops) {
+            run.drops = askDrops();
+        } else {
+            // What it printed while this thread slept is still in the pipe.
+            while (process.waitForReadyRead(200))
+                pending += process.readAll();
+            pending += process.readAll();
+            const qsizetype at = pending.lastIndexOf("drops ");
+            if (at >= 0) {
+                const QList<QByteArray> counts = pending.mid(at + 6).split('\n').value(0).trimmed().split(' ');
+                run.drops = { counts.value(0).toLongLong(), counts.value(1).toLongLong() };
+            }
+        }
     }
     process.kill();
     process.waitForFinished(10000);
@@ -255,11 +346,15 @@ int main(int argc, char *argv[])
     }
     const QString url = base + QStringLiteral("/media/sample.mp4");
     const QString self = QCoreApplication::applicationFilePath();
-    const QStringList mpvArguments = kMpvSettings + QStringList { "--msg-level=all=warn,cplayer=v", url };
+    const QString ipcSocket = data.filePath(QStringLiteral("mpv.socket"));
+    const QStringList mpvArguments = kMpvSettings + QStringList { "--msg-level=all=warn,cplayer=v",
+                                                                  "--input-ipc-server=" + ipcSocket, url };
     const QByteArray mpvMarker = "first video frame after restart shown";
 
     auto ours = [&](int cpu) { return measure("zorvane", self, { "--subject", url }, "first-frame ", false, cpu); };
-    auto theirs = [&](int cpu) { return measure("mpv", mpv, mpvArguments, mpvMarker, true, cpu); };
+    auto theirs = [&](int cpu) {
+        return measure("mpv", mpv, mpvArguments, mpvMarker, true, cpu, [&] { return askDrops(ipcSocket); });
+    };
 
     std::printf("warming up...\n");
     std::fflush(stdout);
@@ -295,5 +390,13 @@ int main(int argc, char *argv[])
     std::printf("CPU while playing 720p for %d s (s): zorvane %.2f, mpv %.2f\n", seconds, ourCpu->cpuSeconds,
                 theirCpu->cpuSeconds);
     std::printf("ratio zorvane/mpv: %.2fx  goal <= %.1fx: %s\n", cpuRatio, kCpuGoal, cpuRatio <= kCpuGoal ? "met" : "not met");
+    const qint64 ourDrops = ourCpu->drops.decoder + ourCpu->drops.output;
+    const qint64 theirDrops = theirCpu->drops.decoder + theirCpu->drops.output;
+    std::printf("frames dropped while playing (decoder + output): zorvane %lld + %lld, mpv %lld + %lld  "
+                "goal: no more than mpv: %s\n",
+                static_cast<long long>(ourCpu->drops.decoder), static_cast<long long>(ourCpu->drops.output),
+                static_cast<long long>(theirCpu->drops.decoder), static_cast<long long>(theirCpu->drops.output),
+                ourCpu->drops.decoder < 0 || theirCpu->drops.decoder < 0 ? "unknown"
+                        : ourDrops <= theirDrops ? "met" : "not met");
     return 0;
 }
