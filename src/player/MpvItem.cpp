@@ -31,16 +31,31 @@ void MpvRelay::frameShown()
 }
 
 MpvItem::MpvItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent)
+    : QQuickItem(parent)
     , m_relay(new MpvRelay(this), [](MpvRelay *relay) { relay->deleteLater(); })
 {
+    setFlag(ItemHasContents);
 }
 
 MpvItem::~MpvItem() = default;
 
-QQuickFramebufferObject::Renderer *MpvItem::createRenderer() const
+QSGNode *MpvItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 {
-    return new MpvRenderer(m_relay);
+    // On the render thread while this thread waits. The node lives until the item leaves the
+    // scene or the scene's graphics go; either way it frees the render context on that thread.
+    auto *video = static_cast<MpvRenderer *>(node);
+    if (!video)
+        video = new MpvRenderer(m_relay);
+    video->synchronize(m_handle, size());
+    video->markDirty(QSGNode::DirtyMaterial);
+    return video;
+}
+
+void MpvItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 void MpvItem::setController(QObject *controller)
@@ -57,7 +72,7 @@ void MpvItem::setController(QObject *controller)
 
 void MpvItem::takeHandle(const MpvHandle &handle)
 {
-    // The renderer picks the core up at its next synchronisation and makes its context then.
+    // The render node picks the core up at its next synchronisation and makes its context then.
     if (!m_handle)
         m_handle = handle;
     update();

@@ -3,7 +3,7 @@
 #include "MpvController.h"
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -30,8 +30,8 @@ private:
 };
 
 // The video view: draws one mpv core's picture through the render API (OpenGL), fitted and centred
-// on black by mpv. It is the QML-facing half; the renderer behind it owns the render context.
-class MpvItem : public QQuickFramebufferObject
+// on black by mpv. It is the QML-facing half; the render node behind it owns the render context.
+class MpvItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -46,13 +46,16 @@ public:
     explicit MpvItem(QQuickItem *parent = nullptr);
     ~MpvItem() override;
 
-    Renderer *createRenderer() const override;
 
     QObject *controller() const { return m_controller; }
     void setController(QObject *controller);
     bool renderReady() const { return m_renderReady; }
     int framesShown() const { return m_framesShown; }
     MpvHandle handle() const { return m_handle; }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 signals:
     void controllerChanged();

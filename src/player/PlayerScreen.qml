@@ -141,9 +141,12 @@ FocusScope {
         }
     }
 
+    // Behind the error. While the video shows, it paints every pixel of its place itself, and a
+    // full-window fill under it would only be drawn over again on each frame.
     Rectangle {
         anchors.fill: parent
         color: "black"
+        visible: !video.visible
     }
 
     TitleBar {

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <algorithm>
 #include <QImage>
+#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -623,6 +624,70 @@ private slots:
         QTRY_COMPARE(boxPixels(), 0);
         QTRY_VERIFY(findItem(screen, "subtitleLine")->parentItem()->isVisible());
         QCOMPARE(findItem(screen, "subtitleLine")->property("text").toString(), QStringLiteral("ساده"));
+    }
+
+    // The picture is drawn where the video item lies, the right way up, under what lies above it,
+    // and nothing around it is touched: at the window's lower corner, where the player keeps it,
+    // and elsewhere, as while a page slides in. A styled subtitle's box marks the picture's top
+    // start corner.
+    void videoDrawnWhereItLies_data()
+    {
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("lower corner") << QRect(0, 300, 320, 180);
+        QTest::newRow("elsewhere") << QRect(100, 60, 320, 180);
+    }
+    void videoDrawnWhereItLies()
+    {
+        QFETCH(QRect, place);
+        const QString styled = writeStyledSubtitle(m_files, "marked.ass", QStringLiteral("سلام"));
+        prepareProgram();
+        QQmlApplicationEngine engine;
+        engine.loadData(QStringLiteral(R"(
+import QtQuick
+import Zorvane
+Window {
+    width: 640; height: 480; visible: true; color: "#ff0000"
+    property alias model: player
+    PlayerModel { id: player; url: "%1" }
+    MpvItem {
+        x: %2; y: %3; width: %4; height: %5
+        controller: player.controller
+        onRenderReadyChanged: if (renderReady) player.videoReady()
+    }
+    // Over the picture's lower left corner and past it.
+    Rectangle { x: %2 - 20; y: %3 + %5 - 40; width: 60; height: 60; color: "#00ff00" }
+}
+)")
+                                .arg(m_media.mp4())
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .toUtf8());
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *w = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        auto *model = qobject_cast<PlayerModel *>(w->property("model").value<QObject *>());
+        QTRY_COMPARE_WITH_TIMEOUT(int(model->state()), int(PlayerModel::State::Playing), kOpen);
+        QVERIFY(QMetaObject::invokeMethod(model, "addSubtitle", Q_ARG(QUrl, QUrl::fromLocalFile(styled))));
+        QTRY_VERIFY(model->styledSubtitles());
+
+        const auto colourAt = [w](QPoint point) {
+            const QImage image = w->grabWindow();
+            return image.pixel(point * (image.width() / qreal(w->width())));
+        };
+        const auto near = [](QRgb p, QRgb q) {
+            return qAbs(qRed(p) - qRed(q)) <= 3 && qAbs(qGreen(p) - qGreen(q)) <= 3 && qAbs(qBlue(p) - qBlue(q)) <= 3;
+        };
+        // The box covers 40..200 × 40..130 of the subtitle's 640 × 360: its middle, scaled.
+        const QPoint boxMiddle = place.topLeft() + QPoint(place.width() * 120 / 640, place.height() * 85 / 360);
+        QTRY_VERIFY(near(colourAt(boxMiddle), qRgb(0x12, 0x34, 0x56)));
+        // The same place counted from the foot: what a picture upside down would put there.
+        QVERIFY(!near(colourAt(QPoint(boxMiddle.x(), place.bottom() - (boxMiddle.y() - place.top()))), qRgb(0x12, 0x34, 0x56)));
+        QVERIFY(near(colourAt(place.topRight() + QPoint(10, 10)), qRgb(255, 0, 0)));
+        if (place.top() > 10)
+            QVERIFY(near(colourAt(place.topLeft() + QPoint(place.width() / 2, -10)), qRgb(255, 0, 0)));
+        QVERIFY(near(colourAt(QPoint(place.left() + 20, place.bottom() - 5)), qRgb(0, 255, 0)));
     }
 
     // Minimising pauses, and coming back does not play again by itself.
