@@ -45,7 +45,7 @@ QSGNode *MpvItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
     // scene or the scene's graphics go; either way it frees the render context on that thread.
     auto *video = static_cast<MpvRenderer *>(node);
     if (!video)
-        video = new MpvRenderer(m_relay);
+        video = new MpvRenderer(m_relay, window());
     video->synchronize(m_handle, size());
     video->markDirty(QSGNode::DirtyMaterial);
     return video;

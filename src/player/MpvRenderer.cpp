@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QQuickWindow>
 #include <QtQuick/qquickopenglutils.h>
 
 #include <mpv/render_gl.h>
@@ -19,10 +20,18 @@ void *procAddress(void *, const char *name)
 }
 }
 
-MpvRenderer::MpvRenderer(std::shared_ptr<MpvRelay> relay) : m_relay(std::move(relay)) { }
+MpvRenderer::MpvRenderer(std::shared_ptr<MpvRelay> relay, QQuickWindow *window) : m_relay(std::move(relay))
+{
+    // Told on the render thread as each frame reaches the screen: mpv times its frames by it.
+    m_swaps = QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+        if (m_context)
+            MpvLibrary::api().renderContextReportSwap(m_context);
+    }, Qt::DirectConnection);
+}
 
 MpvRenderer::~MpvRenderer()
 {
+    QObject::disconnect(m_swaps);
     // The render context goes first, with the graphics context current; only then the core.
     freeContext();
     m_handle.reset();

@@ -10,6 +10,7 @@
 
 class MpvRelay;
 class QOpenGLFramebufferObject;
+class QQuickWindow;
 struct mpv_render_context;
 
 // The video in the scene graph. Lives on the render thread and owns the render context: made on
@@ -25,7 +26,7 @@ struct mpv_render_context;
 class MpvRenderer : public QSGRenderNode
 {
 public:
-    explicit MpvRenderer(std::shared_ptr<MpvRelay> relay);
+    MpvRenderer(std::shared_ptr<MpvRelay> relay, QQuickWindow *window);
     ~MpvRenderer() override;
 
     // While the interface thread waits: the core to draw and the item's size.
@@ -51,5 +52,6 @@ private:
     bool m_failed = false;
     QSizeF m_itemSize;
     QMatrix4x4 m_matrix; // the item's place in the scene, as of this frame
+    QMetaObject::Connection m_swaps;
     std::unique_ptr<QOpenGLFramebufferObject> m_offCorner; // only while the item is not at the corner
 };
