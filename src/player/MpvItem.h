@@ -46,7 +46,6 @@ public:
     explicit MpvItem(QQuickItem *parent = nullptr);
     ~MpvItem() override;
 
-
     QObject *controller() const { return m_controller; }
     void setController(QObject *controller);
     bool renderReady() const { return m_renderReady; }
