@@ -135,10 +135,10 @@ void MpvRenderer::render(const RenderState *state)
     QOpenGLContext *current = QOpenGLContext::currentContext();
     QOpenGLExtraFunctions *gl = current->extraFunctions();
     const QRect target = targetRect(state);
-    GLint largest = 0;
-    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (m_largestTarget == 0)
+        gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_largestTarget);
     // Nothing to draw, or a place no framebuffer could hold (the item scaled out of all measure).
-    if (target.isEmpty() || target.width() > largest || target.height() > largest)
+    if (target.isEmpty() || target.width() > m_largestTarget || target.height() > m_largestTarget)
         return;
     GLint bound = 0;
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);

@@ -50,6 +50,7 @@ private:
     MpvHandle m_handle;
     mpv_render_context *m_context = nullptr;
     bool m_failed = false;
+    int m_largestTarget = 0; // the graphics context's largest texture side, read on the first frame
     QSizeF m_itemSize;
     QMatrix4x4 m_matrix; // the item's place in the scene, as of this frame
     QMetaObject::Connection m_swaps;

@@ -46,6 +46,12 @@ int litPoints(QQuickWindow *w, const QRectF &rect)
     return lit;
 }
 
+// Whether two colours match within the rounding of scaling and colour conversion.
+bool sameColour(QRgb p, QRgb q)
+{
+    return qAbs(qRed(p) - qRed(q)) <= 3 && qAbs(qGreen(p) - qGreen(q)) <= 3 && qAbs(qBlue(p) - qBlue(q)) <= 3;
+}
+
 // Moves the pointer onto `item` and clicks it with the left button, as a user does.
 void clickOn(QQuickWindow *w, QQuickItem *item)
 {
@@ -606,8 +612,7 @@ private slots:
             int count = 0;
             for (int y = int(area.top() * scale); y < int(area.bottom() * scale); y += 2)
                 for (int x = int(area.left() * scale); x < int(area.right() * scale); x += 2) {
-                    const QRgb p = image.pixel(x, y);
-                    count += qAbs(qRed(p) - 0x12) <= 3 && qAbs(qGreen(p) - 0x34) <= 3 && qAbs(qBlue(p) - 0x56) <= 3;
+                    count += sameColour(image.pixel(x, y), qRgb(0x12, 0x34, 0x56));
                 }
             return count;
         };
@@ -676,18 +681,15 @@ Window {
             const QImage image = w->grabWindow();
             return image.pixel(point * (image.width() / qreal(w->width())));
         };
-        const auto near = [](QRgb p, QRgb q) {
-            return qAbs(qRed(p) - qRed(q)) <= 3 && qAbs(qGreen(p) - qGreen(q)) <= 3 && qAbs(qBlue(p) - qBlue(q)) <= 3;
-        };
         // The box covers 40..200 × 40..130 of the subtitle's 640 × 360: its middle, scaled.
         const QPoint boxMiddle = place.topLeft() + QPoint(place.width() * 120 / 640, place.height() * 85 / 360);
-        QTRY_VERIFY(near(colourAt(boxMiddle), qRgb(0x12, 0x34, 0x56)));
+        QTRY_VERIFY(sameColour(colourAt(boxMiddle), qRgb(0x12, 0x34, 0x56)));
         // The same place counted from the foot: what a picture upside down would put there.
-        QVERIFY(!near(colourAt(QPoint(boxMiddle.x(), place.bottom() - (boxMiddle.y() - place.top()))), qRgb(0x12, 0x34, 0x56)));
-        QVERIFY(near(colourAt(place.topRight() + QPoint(10, 10)), qRgb(255, 0, 0)));
+        QVERIFY(!sameColour(colourAt(QPoint(boxMiddle.x(), place.bottom() - (boxMiddle.y() - place.top()))), qRgb(0x12, 0x34, 0x56)));
+        QVERIFY(sameColour(colourAt(place.topRight() + QPoint(10, 10)), qRgb(255, 0, 0)));
         if (place.top() > 10)
-            QVERIFY(near(colourAt(place.topLeft() + QPoint(place.width() / 2, -10)), qRgb(255, 0, 0)));
-        QVERIFY(near(colourAt(QPoint(place.left() + 20, place.bottom() - 5)), qRgb(0, 255, 0)));
+            QVERIFY(sameColour(colourAt(place.topLeft() + QPoint(place.width() / 2, -10)), qRgb(255, 0, 0)));
+        QVERIFY(sameColour(colourAt(QPoint(place.left() + 20, place.bottom() - 5)), qRgb(0, 255, 0)));
     }
 
     // Minimising pauses, and coming back does not play again by itself.
