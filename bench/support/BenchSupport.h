@@ -60,8 +60,8 @@ inline QHash<QString, double> runChild(const QStringList &arguments, int timeout
     child.start(command.takeFirst(), command);
     QHash<QString, double> values;
     if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s: the run with \"%s\" failed\n", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(arguments.join(' ')));
+        std::fprintf(stderr, "%s: the run with \"%s\" failed (%s, exit code %d)\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(arguments.join(' ')), child.exitStatus() == QProcess::CrashExit ? "crashed" : "ended", child.exitCode());
         return values;
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {

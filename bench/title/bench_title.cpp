@@ -88,9 +88,13 @@ std::unique_ptr<QQmlApplicationEngine> open(TestSupport::ProgramFixture &program
         return nullptr;
     }
     bool swapped = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    // Disconnected before `swapped` goes out of scope: the window lives on and draws again.
+    const QMetaObject::Connection seen
+            = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
     window->update();
-    if (!QTest::qWaitFor([&] { return swapped; }, 60000)) {
+    const bool drawn = QTest::qWaitFor([&] { return swapped; }, 60000);
+    QObject::disconnect(seen);
+    if (!drawn) {
         std::fprintf(stderr, "bench-title: no frame for title %d\n", id);
         return nullptr;
     }
