@@ -66,8 +66,9 @@ void decodeRecords(const QJsonDocument &document)
             (void)AccountProfile::fromJson(value.toObject());
         if (value.isObject()) {
             const QJsonObject object = value.toObject();
-            (void)AnimeSummary::idOf(object);
-            (void)AnimeSummary::ratingLine(object);
+            const AnimeCard card = AnimeCard::read(object);
+            (void)card.ratingLine();
+            require(!card.id || card.markedId == card.id, "a card's heart marks the id it opens");
             for (auto it = object.begin(); it != object.end(); ++it)
                 (void)AnimeSummary::textForm(it.value());
         }

@@ -23,19 +23,6 @@ bool absentOrNull(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-QString ratingLineOf(const std::optional<QString> &rating, const std::optional<QString> &year)
-{
-    return QStringLiteral("IMDB: ") + rating.value_or(QStringLiteral("N/A")) + QStringLiteral(" | ")
-            + year.value_or(QStringLiteral("????"));
-}
-
-std::optional<QString> presentText(const QJsonValue &value)
-{
-    if (absentOrNull(value))
-        return std::nullopt;
-    return AnimeSummary::textForm(value);
-}
-
 bool isIdName(QStringView name)
 {
     return name == u"id" || name.endsWith(u"_id");
@@ -129,7 +116,13 @@ Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
 
 QString AnimeSummary::ratingLine() const
 {
-    return ratingLineOf(ratingText(), releaseYear);
+    return ratingLine(ratingText(), releaseYear);
+}
+
+QString AnimeSummary::ratingLine(const std::optional<QString> &rating, const std::optional<QString> &year)
+{
+    return QStringLiteral("IMDB: ") + rating.value_or(QStringLiteral("N/A")) + QStringLiteral(" | ")
+            + year.value_or(QStringLiteral("????"));
 }
 
 std::optional<QString> AnimeSummary::ratingText() const
@@ -196,12 +189,6 @@ std::optional<QString> AnimeSummary::inexactIdsAsText(const QString &json)
     return out;
 }
 
-std::optional<qint64> AnimeSummary::idOf(const QJsonObject &object)
-{
-    const QJsonValue id = object.value(QStringLiteral("id"));
-    return integerId(absentOrNull(id) ? object.value(QStringLiteral("final_id")) : id);
-}
-
 QString AnimeSummary::textForm(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -228,11 +215,4 @@ QString AnimeSummary::text(const QJsonObject &object, const QString &member)
 {
     const QJsonValue value = object.value(member);
     return value.isString() ? value.toString() : QString();
-}
-
-QString AnimeSummary::ratingLine(const QJsonObject &object)
-{
-    const QJsonValue rating = object.value(QStringLiteral("mal_rating"));
-    const QJsonValue year = object.value(QStringLiteral("release_year"));
-    return ratingLineOf(presentText(rating), presentText(year));
 }

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-// One title as the list endpoints return it. The search screen reads results into this typed
-// record, which refuses a result of the wrong shape; the home page and the grids still show the
-// JSON object as it came, through the static helpers below (the title screen has AnimeDetail).
+// One title as the search endpoint returns it, read strictly: a result of the wrong shape is
+// refused. The home page and the grids read theirs leniently, into AnimeCard; the title screen
+// has AnimeDetail.
 struct AnimeSummary
 {
     qint64 id = 0;
@@ -34,12 +34,13 @@ struct AnimeSummary
     // The rating alone in that form ("8.0"); nothing when there is none.
     std::optional<QString> ratingText() const;
 
-    // --- the JSON object as it came ---
+    // "IMDB: " rating " | " year, with "N/A" and "????" for what is missing.
+    static QString ratingLine(const std::optional<QString> &rating, const std::optional<QString> &year);
+
+    // --- JSON values as they came ---
 
     // The value when it is a JSON integer (not 1.5, not "3", not null).
     static std::optional<qint64> integerId(const QJsonValue &value);
-    // What the object is opened and marked by: its "id" when present, else "final_id" (slides).
-    static std::optional<qint64> idOf(const QJsonObject &object);
     // JSON text in which every id member ("id" or a name ending in "_id") whose number is written
     // with a fraction or an exponent and reaches 2^53 in size is turned into a string, or nothing
     // when there is none. The parser reads such a number through a double, which cannot tell
@@ -52,6 +53,4 @@ struct AnimeSummary
     static QString textForm(const QJsonValue &value);
     // A member that is a string, else "" (absent, null, or another type).
     static QString text(const QJsonObject &object, const QString &member);
-    // "IMDB: " rating " | " year, each in its JSON text form, "N/A" and "????" when absent or null.
-    static QString ratingLine(const QJsonObject &object);
 };

@@ -61,17 +61,30 @@ Result<QList<QJsonObject>> objects(const QJsonValue &value, const QString &what)
     return list;
 }
 
+// An array of titles shown as cards; absent and null are empty.
+Result<QList<AnimeCard>> cards(const QJsonValue &value, const QString &what)
+{
+    const Result<QList<QJsonObject>> read = objects(value, what);
+    if (!read)
+        return read.failed<QList<AnimeCard>>();
+    QList<AnimeCard> list;
+    list.reserve(read.value().size());
+    for (const QJsonObject &object : read.value())
+        list.append(AnimeCard::read(object));
+    return list;
+}
+
 } // namespace
 
-Result<QList<QJsonObject>> CatalogueClient::sliderFrom(const Result<HttpResponse> &response)
+Result<QList<AnimeCard>> CatalogueClient::sliderFrom(const Result<HttpResponse> &response)
 {
     const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("Failed to load slider"));
     if (!answered)
-        return answered.failed<QList<QJsonObject>>();
+        return answered.failed<QList<AnimeCard>>();
     const Result<QJsonValue> body = parseValue(answered.value());
     if (!body)
-        return body.failed<QList<QJsonObject>>();
-    return objects(body.value(), QStringLiteral("the slider"));
+        return body.failed<QList<AnimeCard>>();
+    return cards(body.value(), QStringLiteral("the slider"));
 }
 
 Result<QList<HomeSection>> CatalogueClient::sectionsFrom(const Result<HttpResponse> &response)
@@ -93,8 +106,8 @@ Result<QList<HomeSection>> CatalogueClient::sectionsFrom(const Result<HttpRespon
         const QJsonValue title = section.value(QStringLiteral("title"));
         if (!title.isUndefined() && !title.isNull() && !title.isString())
             return wrongType(QStringLiteral("a section's \"title\""), "a string", title);
-        const Result<QList<QJsonObject>> animes = objects(section.value(QStringLiteral("animes")),
-                                                          QStringLiteral("a section's \"animes\""));
+        const Result<QList<AnimeCard>> animes = cards(section.value(QStringLiteral("animes")),
+                                                      QStringLiteral("a section's \"animes\""));
         if (!animes)
             return animes.failed<QList<HomeSection>>();
         result.append({ title.toString(), animes.value() });
@@ -102,7 +115,7 @@ Result<QList<HomeSection>> CatalogueClient::sectionsFrom(const Result<HttpRespon
     return result;
 }
 
-Future<QList<QJsonObject>> CatalogueClient::slider()
+Future<QList<AnimeCard>> CatalogueClient::slider()
 {
     return Futures::then(HttpClient::get(HttpClient::endpoint(QStringLiteral("/slider")), HttpClient::catalogueHeaders()),
                          [](Result<HttpResponse> response) { return sliderFrom(response); });
@@ -180,20 +193,20 @@ std::optional<QString> CatalogueClient::genrePath(const QString &slug)
     return QStringLiteral("/genre/") + QString::fromLatin1(QUrl::toPercentEncoding(slug));
 }
 
-Result<QList<QJsonObject>> CatalogueClient::pageFrom(const Result<HttpResponse> &response)
+Result<QList<AnimeCard>> CatalogueClient::pageFrom(const Result<HttpResponse> &response)
 {
     const Result<HttpResponse> answered = expectStatus(response, QStringLiteral("Failed to load page"));
     if (!answered)
-        return answered.failed<QList<QJsonObject>>();
+        return answered.failed<QList<AnimeCard>>();
     const Result<QJsonValue> body = parseValue(answered.value(), kShownAsWritten);
     if (!body)
-        return body.failed<QList<QJsonObject>>();
+        return body.failed<QList<AnimeCard>>();
     if (!body.value().isObject())
         return wrongType(QStringLiteral("the page's body"), "an object", body.value());
-    return objects(body.value().toObject().value(QStringLiteral("results")), QStringLiteral("\"results\""));
+    return cards(body.value().toObject().value(QStringLiteral("results")), QStringLiteral("\"results\""));
 }
 
-Future<QList<QJsonObject>> CatalogueClient::cataloguePage(const QString &path, int page, const QString &query)
+Future<QList<AnimeCard>> CatalogueClient::cataloguePage(const QString &path, int page, const QString &query)
 {
     QString pathAndQuery = path + QStringLiteral("?page=") + QString::number(page);
     if (!query.isEmpty())

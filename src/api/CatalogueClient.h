@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimeCard.h"
 #include "AnimeDetail.h"
 #include "AnimeSummary.h"
 #include "HttpClient.h"
@@ -14,11 +15,11 @@
 #include <optional>
 
 // A section of the home page as the catalogue sends it: its title ("" when absent or null) and
-// its titles, each the server's JSON object, in server order.
+// its titles, in server order.
 struct HomeSection
 {
     QString title;
-    QList<QJsonObject> animes;
+    QList<AnimeCard> animes;
 };
 
 // The public catalogue reads: anonymous GETs with the catalogue header set, no time-out, 200
@@ -28,7 +29,7 @@ class CatalogueClient
 public:
     // GET "/slider": the body, an array of slide objects; a body of JSON null is an empty list.
     // Other statuses fail with "Failed to load slider".
-    static Future<QList<QJsonObject>> slider();
+    static Future<QList<AnimeCard>> slider();
     // GET "/homepage-sections": the body's "sections" (absent or null: none). Other statuses fail
     // with "Failed to load sections".
     static Future<QList<HomeSection>> homeSections();
@@ -48,10 +49,10 @@ public:
     // every other byte percent-encoded.
     static QString queryComponent(const QString &text);
     // GET <catalogue path>?page=N[&q=<query as a query component>]: one page of a section or
-    // genre, the body's "results" (absent or null: none), each the server's JSON object. "q" is
-    // sent only for a non-empty query. Other statuses fail with "Failed to load page". "mal_rating"
-    // and "release_year" keep a whole real number's form as for getAnimeDetail.
-    static Future<QList<QJsonObject>> cataloguePage(const QString &path, int page, const QString &query);
+    // genre, the body's "results" (absent or null: none). "q" is sent only for a non-empty query.
+    // Other statuses fail with "Failed to load page". "mal_rating" and "release_year" keep a whole
+    // real number's form as for getAnimeDetail.
+    static Future<QList<AnimeCard>> cataloguePage(const QString &path, int page, const QString &query);
     // GET "/genres": the body's "genres", every genre name in server order. Other statuses, a
     // missing "genres" or an element that is not a string fail with "Failed to load genres".
     static Future<QStringList> genres();
@@ -72,11 +73,11 @@ public:
     static std::optional<QString> genrePath(const QString &slug);
 
     // The decoding steps on their own, for the answer of either call.
-    static Result<QList<QJsonObject>> sliderFrom(const Result<HttpResponse> &response);
+    static Result<QList<AnimeCard>> sliderFrom(const Result<HttpResponse> &response);
     static Result<QList<HomeSection>> sectionsFrom(const Result<HttpResponse> &response);
     static Result<std::optional<QJsonObject>> detailFrom(const Result<HttpResponse> &response);
     static std::optional<qint64> foundIdFrom(const Result<HttpResponse> &response);
-    static Result<QList<QJsonObject>> pageFrom(const Result<HttpResponse> &response);
+    static Result<QList<AnimeCard>> pageFrom(const Result<HttpResponse> &response);
     static Result<QStringList> genresFrom(const Result<HttpResponse> &response);
     static Result<QList<AnimeSummary>> searchFrom(const Result<HttpResponse> &response);
 };

@@ -4,7 +4,6 @@
 #include "Durations.h"
 #include "Navigation.h"
 #include "SessionStore.h"
-#include "api/AnimeSummary.h"
 #include "api/ListsClient.h"
 #include "ui/TitleAlignment.h"
 
@@ -17,7 +16,7 @@ Q_LOGGING_CATEGORY(lcHome, "zorvane.home")
 
 namespace {
 
-using Slides = QList<QJsonObject>;
+using Slides = QList<AnimeCard>;
 using Sections = QList<HomeSection>;
 
 bool loggedIn()
@@ -56,14 +55,13 @@ QVariantList HomePageModel::slides() const
 {
     QVariantList list;
     for (int i = 0; i < m_slides.size(); ++i) {
-        const QJsonObject &slide = m_slides.at(i);
-        const auto id = AnimeSummary::integerId(slide.value(QStringLiteral("final_id")));
-        const QString title = AnimeSummary::text(slide, QStringLiteral("title"));
+        const AnimeCard &slide = m_slides.at(i);
+        const QString title = slide.title.value_or(QString());
         list.append(QVariantMap { { QStringLiteral("index"), i },
-                                  { QStringLiteral("animeId"), id.value_or(0) },
-                                  { QStringLiteral("openable"), id.has_value() },
+                                  { QStringLiteral("animeId"), slide.finalId.value_or(0) },
+                                  { QStringLiteral("openable"), slide.finalId.has_value() },
                                   { QStringLiteral("title"), title },
-                                  { QStringLiteral("posterUrl"), AnimeSummary::text(slide, QStringLiteral("poster_url")) },
+                                  { QStringLiteral("posterUrl"), slide.posterUrl.value_or(QString()) },
                                   { QStringLiteral("titleAlignment"), TitleAlignment::horizontal(title) } });
     }
     return list;
@@ -151,7 +149,7 @@ void HomePageModel::reload()
     });
 }
 
-void HomePageModel::applyContent(const QList<QJsonObject> &slides, const QList<HomeSection> &sections)
+void HomePageModel::applyContent(const QList<AnimeCard> &slides, const QList<HomeSection> &sections)
 {
     m_slides = slides;
     m_sections = sections;
@@ -182,14 +180,14 @@ void HomePageModel::updateHearts()
     emit heartsShownChanged();
 }
 
-void HomePageModel::toggleWatchlist(const QJsonObject &object)
+void HomePageModel::toggleWatchlist(const AnimeCard &title)
 {
     if (!loggedIn()) {
         updateHearts();
         emit message(LoginFirstText);
         return;
     }
-    const auto id = AnimeSummary::idOf(object);
+    const auto id = title.markedId;
     if (!id)
         return; // a title without an id cannot be marked
     const qint64 animeId = *id;
@@ -204,12 +202,10 @@ void HomePageModel::toggleWatchlist(const QJsonObject &object)
     if (wasIn) {
         call = ListsClient::removeFromWatchlist(animeId);
     } else {
-        const QJsonValue poster = object.value(QStringLiteral("poster_url"));
-        const QJsonValue title = object.value(QStringLiteral("title"));
-        if (!poster.isString() || !title.isString())
+        if (!title.posterUrl || !title.title)
             call = readyFuture<Done>(Failure::plain(QStringLiteral("A title without a poster URL or a title cannot be added")));
         else
-            call = ListsClient::addToWatchlist(animeId, poster.toString(), title.toString());
+            call = ListsClient::addToWatchlist(animeId, *title.posterUrl, *title.title);
     }
     onReady(call, this, [this, animeId, wasIn](const Result<Done> &done) {
         if (done)
@@ -241,10 +237,9 @@ void HomePageModel::openSlide(int index)
 {
     if (index < 0 || index >= m_slides.size())
         return;
-    const QJsonObject &slide = m_slides.at(index);
-    const auto id = AnimeSummary::integerId(slide.value(QStringLiteral("final_id")));
-    if (id)
-        Navigation::instance()->push(Screens::title(*id, AnimeSummary::text(slide, QStringLiteral("title"))));
+    const AnimeCard &slide = m_slides.at(index);
+    if (slide.finalId)
+        Navigation::instance()->push(Screens::title(*slide.finalId, slide.title.value_or(QString())));
 }
 
 void HomePageModel::openCard(int section, int index)
@@ -252,7 +247,7 @@ void HomePageModel::openCard(int section, int index)
     const auto &sections = m_rows.sections();
     if (section < 0 || section >= sections.size() || index < 0 || index >= sections.at(section).animes.size())
         return;
-    const auto id = AnimeSummary::integerId(sections.at(section).animes.at(index).value(QStringLiteral("id")));
+    const auto id = sections.at(section).animes.at(index).id;
     if (id)
         Navigation::instance()->push(Screens::title(*id));
 }

@@ -3,7 +3,6 @@
 #include "HomeRows.h"
 #include "api/CatalogueClient.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -58,7 +57,7 @@ public:
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
     QVariantList slides() const;
-    const QList<QJsonObject> &slideObjects() const { return m_slides; }
+    const QList<AnimeCard> &slideCards() const { return m_slides; }
     HomeRows *rows() { return &m_rows; }
     int columns() const { return m_columns; }
     void setColumns(int columns);
@@ -74,9 +73,9 @@ public:
     // Starts a new load in place of the current one; the page follows the newest.
     Q_INVOKABLE void reload();
 
-    // The heart of a title's JSON object: flips at once, then asks the server, and flips back with
-    // a message when the server refuses.
-    void toggleWatchlist(const QJsonObject &object);
+    // A title's heart: flips at once, then asks the server, and flips back with a message when the
+    // server refuses.
+    void toggleWatchlist(const AnimeCard &title);
     Q_INVOKABLE void toggleSlide(int index);
     Q_INVOKABLE void toggleCard(int section, int index);
     Q_INVOKABLE bool inWatchlist(qint64 animeId) const { return m_watchlistIds.contains(animeId); }
@@ -102,14 +101,14 @@ signals:
     void carouselAdvance();
 
 private:
-    void applyContent(const QList<QJsonObject> &slides, const QList<HomeSection> &sections);
+    void applyContent(const QList<AnimeCard> &slides, const QList<HomeSection> &sections);
     void layOutRows();
     void updateHearts();
     void stopCarouselTimer();
 
     bool m_loading = false;
     QString m_errorText;
-    QList<QJsonObject> m_slides;
+    QList<AnimeCard> m_slides;
     QList<HomeSection> m_sections;
     HomeRows m_rows;
     int m_columns = 1;

@@ -1,6 +1,5 @@
 #include "HomeRows.h"
 
-#include "api/AnimeSummary.h"
 #include "ui/TitleAlignment.h"
 
 #include <algorithm>
@@ -96,16 +95,15 @@ QVariantMap HomeRows::neighbour(int section, int index, const QString &direction
     return {};
 }
 
-QVariantMap HomeRows::card(const QJsonObject &anime, int section, int index)
+QVariantMap HomeRows::card(const AnimeCard &anime, int section, int index)
 {
-    const auto id = AnimeSummary::integerId(anime.value(QStringLiteral("id")));
-    const QString title = AnimeSummary::text(anime, QStringLiteral("title"));
+    const QString title = anime.title.value_or(QString());
     return { { QStringLiteral("section"), section },
              { QStringLiteral("index"), index },
-             { QStringLiteral("animeId"), id.value_or(0) },
-             { QStringLiteral("openable"), id.has_value() },
+             { QStringLiteral("animeId"), anime.id.value_or(0) },
+             { QStringLiteral("openable"), anime.id.has_value() },
              { QStringLiteral("title"), title },
-             { QStringLiteral("posterUrl"), AnimeSummary::text(anime, QStringLiteral("poster_url")) },
+             { QStringLiteral("posterUrl"), anime.posterUrl.value_or(QString()) },
              { QStringLiteral("titleAlignment"), TitleAlignment::horizontal(title) } };
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PagedList.h"
+#include "api/AnimeCard.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -45,7 +45,7 @@ public:
     {
         QString title;
         std::optional<QString> cataloguePath;
-        QList<QJsonObject> animes;
+        QList<AnimeCard> animes;
     };
 
     explicit HomeRows(QObject *parent = nullptr);
@@ -71,10 +71,10 @@ public:
     // when that row is shorter). A map with "section" and "index"; empty at either end.
     Q_INVOKABLE QVariantMap neighbour(int section, int index, const QString &direction) const;
 
-    // What a card shows and does, from the title's JSON object: "section", "index", "animeId"
-    // (0 when the object has no integer id), "openable" (it has one), "title", "posterUrl",
-    // "titleAlignment" (TitleAlignment::horizontal of the title).
-    static QVariantMap card(const QJsonObject &anime, int section, int index);
+    // What a card shows and does: "section", "index", "animeId" (0 when the title has no integer
+    // id), "openable" (it has one), "title", "posterUrl", "titleAlignment"
+    // (TitleAlignment::horizontal of the title).
+    static QVariantMap card(const AnimeCard &anime, int section, int index);
 
 protected:
     Future<QList<HomeRow>> fetchPage(int page) override;

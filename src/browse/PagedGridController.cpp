@@ -1,7 +1,7 @@
 #include "PagedGridController.h"
 
 #include "Navigation.h"
-#include "api/AnimeSummary.h"
+#include "QuickInfo.h"
 #include "api/CatalogueClient.h"
 #include "ui/CardGrid.h"
 
@@ -23,26 +23,26 @@ void CatalogueItems::setSource(const std::optional<QString> &path, const QString
     m_query = query;
 }
 
-Future<QList<QJsonObject>> CatalogueItems::fetchPage(int page)
+Future<QList<AnimeCard>> CatalogueItems::fetchPage(int page)
 {
     if (!m_path)
-        return readyFuture<QList<QJsonObject>>(Failure::plain(QStringLiteral("No catalogue path to load")));
+        return readyFuture<QList<AnimeCard>>(Failure::plain(QStringLiteral("No catalogue path to load")));
     return CatalogueClient::cataloguePage(*m_path, page, m_query);
 }
 
-QVariant CatalogueItems::roleData(const QJsonObject &row, int role) const
+QVariant CatalogueItems::roleData(const AnimeCard &row, int role) const
 {
     switch (role) {
     case AnimeIdRole:
-        return AnimeSummary::integerId(row.value(QStringLiteral("id"))).value_or(0);
+        return row.id.value_or(0);
     case OpenableRole:
-        return AnimeSummary::integerId(row.value(QStringLiteral("id"))).has_value();
+        return row.id.has_value();
     case TitleRole:
-        return AnimeSummary::text(row, QStringLiteral("title"));
+        return row.title.value_or(QString());
     case PosterUrlRole:
-        return AnimeSummary::text(row, QStringLiteral("poster_url"));
+        return row.posterUrl.value_or(QString());
     case RatingLineRole:
-        return AnimeSummary::ratingLine(row);
+        return row.ratingLine();
     }
     return {};
 }
@@ -52,19 +52,11 @@ int PagedGridController::columnsFor(qreal width, int least)
     return CardGrid::columns(width, least);
 }
 
-QVariantList PagedGridController::quickInfoOf(const QJsonObject &title)
+QVariantList PagedGridController::quickInfoOf(const AnimeCard &title)
 {
-    const auto row = [](const QString &label, const QString &value) {
-        return QVariantMap { { QStringLiteral("label"), label }, { QStringLiteral("value"), value } };
-    };
-    const auto present = [&](const char *member, const QString &otherwise) {
-        const QJsonValue value = title.value(QLatin1String(member));
-        return value.isUndefined() || value.isNull() ? otherwise : AnimeSummary::textForm(value);
-    };
     const QString unknown = QStringLiteral("نامشخص");
-    return { row(QStringLiteral("نام انیمه:"), present("title", unknown)),
-             row(QStringLiteral("سال انتشار:"), present("release_year", unknown)),
-             row(QStringLiteral("نمره IMDb:"), present("mal_rating", QStringLiteral("N/A"))) };
+    return quickInfoRows(title.titleAsWritten.value_or(unknown), title.releaseYear.value_or(unknown),
+                         title.rating.value_or(QStringLiteral("N/A")));
 }
 
 PagedGridController::PagedGridController(QObject *parent) : QObject(parent)
@@ -235,7 +227,7 @@ void PagedGridController::openItem(int index)
 {
     if (index < 0 || index >= m_items.count())
         return;
-    if (const auto id = AnimeSummary::integerId(m_items.rows().at(index).value(QStringLiteral("id"))))
+    if (const auto id = m_items.rows().at(index).id)
         Navigation::instance()->push(Screens::title(*id));
 }
 

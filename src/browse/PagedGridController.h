@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PagedList.h"
+#include "api/AnimeCard.h"
 
-#include <QJsonObject>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -11,10 +11,9 @@
 
 #include <optional>
 
-// The titles of one catalogue path loaded so far, each as the server sent it, for a grid of grid
-// cards. Pages come only when the grid's controller asks (its scroll and fill rules), never
+// The titles of one catalogue path loaded so far, for a grid of cards. Pages come only when the grid's controller asks (its scroll and fill rules), never
 // because a view built its last card.
-class CatalogueItems : public PagedList<QJsonObject>
+class CatalogueItems : public PagedList<AnimeCard>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +21,7 @@ class CatalogueItems : public PagedList<QJsonObject>
 
 public:
     enum Role {
-        AnimeIdRole = Qt::UserRole + 1, // 0 when the title has no integer "id"
+        AnimeIdRole = Qt::UserRole + 1, // 0 when the title has no integer id
         OpenableRole,                   // it has one
         TitleRole,                      // "" when absent
         PosterUrlRole,
@@ -39,8 +38,8 @@ public:
     void setSource(const std::optional<QString> &path, const QString &query);
 
 protected:
-    Future<QList<QJsonObject>> fetchPage(int page) override;
-    QVariant roleData(const QJsonObject &row, int role) const override;
+    Future<QList<AnimeCard>> fetchPage(int page) override;
+    QVariant roleData(const AnimeCard &row, int role) const override;
 
 private:
     std::optional<QString> m_path;
@@ -98,8 +97,8 @@ public:
 
     // The card grids' column rule (CardGrid::columns), from `least` to 10.
     static int columnsFor(qreal width, int least = 2);
-    // The quick information of a grid card: name, year and rating as the JSON gave them.
-    static QVariantList quickInfoOf(const QJsonObject &title);
+    // The quick information of a grid card: name, year and rating as the server wrote them.
+    static QVariantList quickInfoOf(const AnimeCard &title);
 
     explicit PagedGridController(QObject *parent = nullptr);
 

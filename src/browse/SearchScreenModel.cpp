@@ -1,5 +1,6 @@
 #include "SearchScreenModel.h"
 
+#include "QuickInfo.h"
 #include "Navigation.h"
 #include "api/CatalogueClient.h"
 #include "api/ListsClient.h"
@@ -75,13 +76,8 @@ int SearchScreenModel::columnsFor(qreal width)
 
 QVariantList SearchScreenModel::quickInfoOf(const AnimeSummary &title)
 {
-    const auto row = [](const QString &label, const QString &value) {
-        return QVariantMap { { QStringLiteral("label"), label }, { QStringLiteral("value"), value } };
-    };
-    const QString rating = title.ratingText().value_or(QStringLiteral("N/A"));
-    return { row(QStringLiteral("نام انیمه:"), title.title),
-             row(QStringLiteral("سال انتشار:"), title.releaseYear.value_or(QStringLiteral("نامشخص"))),
-             row(QStringLiteral("نمره IMDb:"), rating) };
+    return quickInfoRows(title.title, title.releaseYear.value_or(QStringLiteral("نامشخص")),
+                         title.ratingText().value_or(QStringLiteral("N/A")));
 }
 
 SearchScreenModel::SearchScreenModel(QObject *parent) : QObject(parent), m_results(&m_watchlistIds)

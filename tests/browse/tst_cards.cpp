@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "api/AnimeCard.h"
 #include "api/AnimeSummary.h"
 #include "api/JsonText.h"
 #include "api/PosterCache.h"
@@ -62,8 +63,8 @@ private slots:
         QCOMPARE(TitleAlignment::horizontal(title), horizontal);
     }
 
-    // The JSON object as it came: rating and year in their JSON text form.
-    void ratingLineOfTheObject_data()
+    // A card's rating and year in the JSON text form the server wrote them in.
+    void ratingLineOfTheCard_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("line");
@@ -78,11 +79,11 @@ private slots:
         QTest::newRow("rating as text") << QByteArray(j("{'mal_rating':'9.1'}")) << "IMDB: 9.1 | ????";
         QTest::newRow("empty year text") << QByteArray(j("{'mal_rating':5.5,'release_year':''}")) << "IMDB: 5.5 | ";
     }
-    void ratingLineOfTheObject()
+    void ratingLineOfTheCard()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, line);
-        QCOMPARE(AnimeSummary::ratingLine(object(json)), line);
+        QCOMPARE(AnimeCard::read(object(json)).ratingLine(), line);
     }
 
     // Real-number form: the shortest text that reads back as the number, a whole one with ".0".
@@ -320,7 +321,28 @@ private slots:
         reply->deleteLater();
     }
 
-    // What a home card shows and whether it can be opened, from its JSON object.
+    // What a heart marks: the id a card opens, or a slide's "final_id" when the object has no id
+    // at all; an id of the wrong type marks nothing rather than the slide's.
+    void markedId_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("marked"); // 0: nothing
+        QTest::newRow("card") << QByteArray(j("{'id':3}")) << qint64(3);
+        QTest::newRow("slide") << QByteArray(j("{'final_id':4}")) << qint64(4);
+        QTest::newRow("both") << QByteArray(j("{'id':3,'final_id':4}")) << qint64(3);
+        QTest::newRow("id null") << QByteArray(j("{'id':null,'final_id':4}")) << qint64(4);
+        QTest::newRow("id as text") << QByteArray(j("{'id':'3','final_id':4}")) << qint64(0);
+        QTest::newRow("neither") << QByteArray("{}") << qint64(0);
+    }
+    void markedId()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, marked);
+        const AnimeCard card = AnimeCard::read(object(json));
+        QCOMPARE(card.markedId, marked ? std::optional<qint64>(marked) : std::nullopt);
+    }
+
+    // What a home card shows and whether it can be opened, from the title's object.
     void homeCard_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -344,7 +366,7 @@ private slots:
         QFETCH(bool, openable);
         QFETCH(QString, title);
         QFETCH(QString, posterUrl);
-        const QVariantMap card = HomeRows::card(object(json), 2, 5);
+        const QVariantMap card = HomeRows::card(AnimeCard::read(object(json)), 2, 5);
         QCOMPARE(card.value("openable").toBool(), openable);
         QCOMPARE(card.value("title").toString(), title);
         QCOMPARE(card.value("posterUrl").toString(), posterUrl);

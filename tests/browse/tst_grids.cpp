@@ -352,10 +352,10 @@ private slots:
                 list.append(row.toMap().value("label").toString() + row.toMap().value("value").toString());
             return list;
         };
-        QCOMPARE(values(PagedGridController::quickInfoOf(bare)),
+        QCOMPARE(values(PagedGridController::quickInfoOf(AnimeCard::read(bare))),
                  (QStringList { "نام انیمه:نامشخص", "سال انتشار:نامشخص", "نمره IMDb:N/A" }));
         const QJsonObject full { { "id", 2 }, { "title", "Dawn" }, { "release_year", 2021 }, { "mal_rating", 8 } };
-        QCOMPARE(values(PagedGridController::quickInfoOf(full)),
+        QCOMPARE(values(PagedGridController::quickInfoOf(AnimeCard::read(full))),
                  (QStringList { "نام انیمه:Dawn", "سال انتشار:2021", "نمره IMDb:8" }));
     }
 

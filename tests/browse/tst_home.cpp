@@ -195,10 +195,10 @@ private slots:
         // Negative check: the answers come in meanwhile, and still the load does not end early.
         QTest::qWait(150);
         QVERIFY(model.loading());
-        QVERIFY(model.slideObjects().isEmpty());
+        QVERIFY(model.slideCards().isEmpty());
         clock().advance(1);
         QTRY_VERIFY(!model.loading());
-        QCOMPARE(model.slideObjects().size(), 3);
+        QCOMPARE(model.slideCards().size(), 3);
         QVERIFY(model.errorText().isEmpty());
 
         model.reload();
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(model.errorText().isEmpty()); // cleared when the load starts
         QVERIFY(finishLoad(model, clock(), 2, *m_server));
         QCOMPARE(model.errorText(), HomePageModel::ConnectionErrorText);
-        QCOMPARE(model.slideObjects().size(), 3);
+        QCOMPARE(model.slideCards().size(), 3);
         QCOMPARE(model.rows()->sections().size(), 2);
     }
 
@@ -360,11 +360,11 @@ private slots:
         QVERIFY(m_server->waitForRequests(4));
         clock().advance(Durations::HomeMinimumLoading);
         QTRY_VERIFY(!model.loading());
-        QCOMPARE(model.slideObjects().size(), 2);
+        QCOMPARE(model.slideCards().size(), 2);
         m_server->releaseHeld(); // the first load's slider arrives late
         QTest::qWait(200); // negative check: that late answer changes nothing
         QVERIFY(!model.loading());
-        QCOMPARE(model.slideObjects().size(), 2);
+        QCOMPARE(model.slideCards().size(), 2);
     }
 
     // --- the watchlist ---
@@ -469,7 +469,7 @@ private slots:
         if (object.isEmpty())
             model.toggleCard(0, 0);
         else
-            model.toggleWatchlist(QJsonDocument::fromJson(object).object());
+            model.toggleWatchlist(AnimeCard::read(QJsonDocument::fromJson(object).object()));
         QCOMPARE(model.inWatchlist(1), !startsIn); // at once
 
         if (fails && failing != "none") {

@@ -239,7 +239,7 @@ private slots:
         serve(c, "/slider");
         const auto future = CatalogueClient::slider();
         if (c.transport == Transport::Trickle)
-            return checkTrickleWithoutDeadline<Result<QList<QJsonObject>>>(
+            return checkTrickleWithoutDeadline<Result<QList<AnimeCard>>>(
                     future, [](const auto &r) { CHECK_RESULT(r, Expect::Transport); });
 
         Expect expect = bodyExpectation(c);
@@ -256,11 +256,11 @@ private slots:
         const int expected = c.kind == Kind::NullDocument || c.path == "[0]" ? 0 : c.kind == Kind::HugeArray ? 100'000 : 1;
         QCOMPARE(result.value().size(), expected);
         if (c.kind == Kind::HugeString)
-            QCOMPARE(result.value().first().value("title").toString(), Hostile::hugeString());
-        if (c.isMemberChange() && expected == 1) // handed on exactly as it came
-            QCOMPARE(QJsonValue(result.value().first()), Hostile::valueAt(sent(c.plainBody()), "[0]"));
+            QCOMPARE(result.value().first().title, std::optional<QString>(Hostile::hugeString()));
+        if (c.isMemberChange() && expected == 1) // read as the object sent reads, whatever its members hold
+            QVERIFY(result.value().first() == AnimeCard::read(Hostile::valueAt(sent(c.plainBody()), "[0]").toObject()));
         if (c.kind == Kind::OddId)
-            QCOMPARE(AnimeSummary::idOf(result.value().first()), Hostile::oddIdNames(c));
+            QCOMPARE(result.value().first().markedId, Hostile::oddIdNames(c));
     }
 
     void homeSections_data() { Hostile::addRows(kSections); }
@@ -291,7 +291,7 @@ private slots:
             QCOMPARE(result.value().at(i).animes.size(), sections.at(i).toObject().value("animes").toArray().size());
         }
         if (c.kind == Kind::OddId) // as every screen reads it: the title the number names, or none
-            QCOMPARE(AnimeSummary::idOf(result.value().first().animes.first()), Hostile::oddIdNames(c));
+            QCOMPARE(result.value().first().animes.first().markedId, Hostile::oddIdNames(c));
     }
 
     // The title's record, and the title screen that shows it: a failure is the screen's own error
@@ -391,7 +391,7 @@ private slots:
         serve(c, "/genre/action");
         const auto future = CatalogueClient::cataloguePage("/genre/action", 2, kPersianTitle);
         if (c.transport == Transport::Trickle)
-            return checkTrickleWithoutDeadline<Result<QList<QJsonObject>>>(
+            return checkTrickleWithoutDeadline<Result<QList<AnimeCard>>>(
                     future, [](const auto &r) { CHECK_RESULT(r, Expect::Transport); });
         Expect expect = bodyExpectation(c);
         if (c.isMemberChange() || c.kind == Kind::OddId)
@@ -404,7 +404,7 @@ private slots:
             QCOMPARE(result.value().size(), results.toArray().size());
         }
         if (c.kind == Kind::OddId)
-            QCOMPARE(AnimeSummary::idOf(result.value().first()), Hostile::oddIdNames(c));
+            QCOMPARE(result.value().first().markedId, Hostile::oddIdNames(c));
     }
 
     void genres_data() { Hostile::addRows(kGenres); }
