@@ -4,12 +4,13 @@
 #include "FuzzInput.h"
 
 #include "AccountClient.h"
+#include "AppVersion.h"
 #include "AnimeSummary.h"
 #include "CatalogueClient.h"
 #include "HttpClient.h"
 #include "JsonText.h"
 #include "ListsClient.h"
-#include "StartScreenModel.h"
+#include "UpdateManifest.h"
 #include "api/AccountProfile.h"
 
 #include <QJsonArray>
@@ -246,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     case 7: {
-        const auto offer = StartScreenModel::updateOffer(answer);
+        const auto offer = UpdateManifest::offerFrom(answer, AppVersion::text());
         if (offer) {
             require(!offer->installerUrl.isEmpty(), "an update offer names its installer", offer->installerUrl);
             require(offer->sha256.isEmpty() || offer->sha256.size() == 64, "an offered digest is 64 digits",

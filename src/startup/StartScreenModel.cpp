@@ -7,9 +7,8 @@
 #include "SessionStore.h"
 #include "Navigation.h"
 #include "api/AccountClient.h"
-#include "api/DownloadTarget.h"
+#include "api/UpdateManifest.h"
 
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QVariantMap>
 
@@ -24,43 +23,6 @@ QUrl configured(QString (Config::*getter)() const)
     const Config *config = Config::instance();
     return QUrl(config ? (config->*getter)() : QString());
 }
-}
-
-std::optional<StartScreenModel::UpdateOffer> StartScreenModel::updateOffer(const Result<HttpResponse> &response)
-{
-    if (!response || response.value().status != 200)
-        return std::nullopt;
-    const auto manifest = HttpBody::object(HttpBody::byTextRule(response.value()));
-    if (!manifest)
-        return std::nullopt;
-    const QJsonObject &object = manifest.value();
-    const QJsonValue version = object.value(QStringLiteral("version"));
-    if (!version.isString() || version.toString() == AppVersion::text())
-        return std::nullopt;
-
-    // From here on the manifest offers another version; what cannot be shown or fetched safely
-    // counts as no offer, like any other unreadable manifest.
-    const QJsonValue details = object.value(QStringLiteral("updateDetails"));
-    const QJsonValue url = object.value(QStringLiteral("downloadUrlwindows"));
-    if (!details.isString() || !url.isString()) {
-        qCDebug(lcStart) << "Update manifest lacks updateDetails or downloadUrlwindows; ignored";
-        return std::nullopt;
-    }
-    const QString urlProblem = DownloadTarget::checkInstallerUrl(url.toString());
-    if (!urlProblem.isEmpty()) {
-        qCDebug(lcStart).noquote() << "Update manifest ignored:" << urlProblem;
-        return std::nullopt;
-    }
-    UpdateOffer offer { details.toString(), url.toString(), {} };
-    const QJsonValue sha256 = object.value(QStringLiteral("sha256"));
-    if (!sha256.isUndefined() && !sha256.isNull()) {
-        if (!sha256.isString() || !DownloadTarget::parseSha256(sha256.toString())) {
-            qCDebug(lcStart) << "Update manifest has a malformed sha256; ignored";
-            return std::nullopt;
-        }
-        offer.sha256 = sha256.toString().trimmed();
-    }
-    return offer;
 }
 
 StartScreenModel::StartScreenModel(QObject *parent) : QObject(parent), m_statusText(kChecking) { }
@@ -127,7 +89,7 @@ void StartScreenModel::checkForUpdate()
     onReady(HttpClient::get(configured(&Config::updateManifestUrl), HttpClient::outsideHeaders(),
                             Durations::StartCheckTimeout),
             this, [this](const Result<HttpResponse> &response) {
-                const auto offer = updateOffer(response);
+                const auto offer = UpdateManifest::offerFrom(response, AppVersion::text());
                 if (!offer) {
                     checkSession();
                     return;

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "Result.h"
-#include "api/HttpClient.h"
-
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include <optional>
 
 // The first screen of every run: checks that the website answers, whether the update manifest
 // offers another version, and whether the stored session still holds, then hands over to the
@@ -27,19 +22,6 @@ class StartScreenModel : public QObject
     Q_PROPERTY(bool restarted READ restarted WRITE setRestarted NOTIFY stateChanged)
 
 public:
-    // What the update screen is built with.
-    struct UpdateOffer
-    {
-        QString updateText;
-        QString installerUrl;
-        QString sha256; // empty when the manifest names none
-    };
-
-    // The manifest's answer read as an offer: nothing when it could not be fetched or read, when
-    // it names this very version, or when it lacks what the update screen needs (texts, an
-    // installer URL that is safe to fetch, a well-formed digest).
-    static std::optional<UpdateOffer> updateOffer(const Result<HttpResponse> &response);
-
     explicit StartScreenModel(QObject *parent = nullptr);
 
     QString versionText() const;
