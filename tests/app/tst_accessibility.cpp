@@ -223,6 +223,10 @@ class TestAccessibility : public QObject
     };
     std::optional<KeptWindow> m_kept;
 
+    // The buttons of each view, listed on a fresh window by a case that opened the view anyway,
+    // so that keysPressTheFocusedButton_data need not open it a further time just to list them.
+    QHash<QString, QStringList> m_buttons;
+
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     // Time stands still on the suite's manual clock unless moved here, so a screen never turns
     // into another state (a loading page's error, say) halfway through a case.
@@ -251,6 +255,25 @@ class TestAccessibility : public QObject
         if (!waitForFrames(w)) // bindings settled and laid out, and drawn
             return nullptr;
         return engine;
+    }
+
+    // open(), listing the view's buttons on the way.
+    std::unique_ptr<QQmlApplicationEngine> openAndList(const QString &view)
+    {
+        auto engine = open(view);
+        if (engine)
+            m_buttons.insert(view, buttonsOf(*engine, view));
+        return engine;
+    }
+
+    // The named controls within reach that a key press clicks.
+    static QStringList buttonsOf(QQmlApplicationEngine &engine, const QString &view)
+    {
+        QStringList buttons;
+        for (QQuickItem *control : namedControls(window(engine), focusScope(engine, view)))
+            if (control->metaObject()->indexOfSignal("clicked()") >= 0)
+                buttons.append(accessibleName(control));
+        return buttons;
     }
 
     static int stackDepth(QQmlApplicationEngine &engine)
@@ -434,7 +457,7 @@ private slots:
     void everyTextIsReadable()
     {
         QFETCH(QString, view);
-        auto engine = open(view);
+        auto engine = openAndList(view);
         QVERIFY(engine);
         const QStringList faults = unreadableTexts(window(*engine));
         QVERIFY2(faults.isEmpty(), qPrintable("Not read by screen readers:\n" + faults.join('\n')));
@@ -446,7 +469,7 @@ private slots:
     void keyboardReachesEveryControl()
     {
         QFETCH(QString, view);
-        auto engine = open(view);
+        auto engine = openAndList(view);
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         QQuickItem *scope = focusScope(*engine, view);
@@ -507,14 +530,15 @@ private slots:
         views.append(kDialog);
         int rows = 0;
         for (const QString &view : views) {
-            auto engine = open(view);
-            QVERIFY2(engine, qPrintable(view));
-            for (QQuickItem *control : namedControls(window(*engine), focusScope(*engine, view))) {
-                if (control->metaObject()->indexOfSignal("clicked()") < 0)
-                    continue;
+            if (!m_buttons.contains(view)) { // not opened yet in this run
+                auto engine = open(view);
+                QVERIFY2(engine, qPrintable(view));
+                m_buttons.insert(view, buttonsOf(*engine, view));
+            }
+            for (const QString &button : m_buttons.value(view)) {
                 for (const auto &[name, key] : keys) {
-                    QTest::addRow("%s %s %s", qPrintable(view), qPrintable(accessibleName(control)), name)
-                        << view << accessibleName(control) << int(key);
+                    QTest::addRow("%s %s %s", qPrintable(view), qPrintable(button), name)
+                        << view << button << int(key);
                     ++rows;
                 }
             }
