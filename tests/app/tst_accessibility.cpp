@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace UiTestSupport;
 
@@ -167,6 +169,17 @@ QList<QQuickItem *> focusChain(QQuickItem *from, bool forward)
     return chain;
 }
 
+// The popups (dialogs, menus, sheets) open on the window.
+QList<QObject *> openPopups(QQuickWindow *window)
+{
+    QList<QObject *> open;
+    const QList<QObject *> objects = window->findChildren<QObject *>();
+    for (QObject *object : objects)
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
+            open.append(object);
+    return open;
+}
+
 QList<QQuickItem *> visibleRings(QQuickItem *root)
 {
     QList<QQuickItem *> rings;
@@ -197,6 +210,23 @@ class TestAccessibility : public QObject
     std::unique_ptr<devserver::DevServer> m_catalogue; // serves the player's sample video
     UrlSink m_desktop;
 
+    // A window of keysPressTheFocusedButton with what it showed when it opened. Most presses
+    // leave their screen as it was; the next row of the same view then goes on in this window
+    // rather than paying for a fresh one.
+    struct KeptWindow
+    {
+        QString view;
+        std::unique_ptr<QQmlApplicationEngine> engine;
+        QPointer<QQuickItem> screen; // on top of the navigation stack
+        int depth = 0;
+        QList<QObject *> popups;
+    };
+    std::optional<KeptWindow> m_kept;
+
+    // The buttons of each view, listed on a fresh window by a case that opened the view anyway,
+    // so that keysPressTheFocusedButton_data need not open it a further time just to list them.
+    QHash<QString, QStringList> m_buttons;
+
     // The view as a user meets it: loaded, settled, and for the dialog row the dialog open.
     // Time stands still on the suite's manual clock unless moved here, so a screen never turns
     // into another state (a loading page's error, say) halfway through a case.
@@ -225,6 +255,70 @@ class TestAccessibility : public QObject
         if (!waitForFrames(w)) // bindings settled and laid out, and drawn
             return nullptr;
         return engine;
+    }
+
+    // open(), listing the view's buttons on the way.
+    std::unique_ptr<QQmlApplicationEngine> openAndList(const QString &view)
+    {
+        auto engine = open(view);
+        if (engine)
+            m_buttons.insert(view, buttonsOf(*engine, view));
+        return engine;
+    }
+
+    // The named controls within reach that a key press clicks.
+    static QStringList buttonsOf(QQmlApplicationEngine &engine, const QString &view)
+    {
+        QStringList buttons;
+        for (QQuickItem *control : namedControls(window(engine), focusScope(engine, view)))
+            if (control->metaObject()->indexOfSignal("clicked()") >= 0)
+                buttons.append(accessibleName(control));
+        return buttons;
+    }
+
+    static int stackDepth(QQmlApplicationEngine &engine)
+    {
+        QQuickWindow *w = window(engine);
+        auto *stack = w ? w->property("stack").value<QQuickItem *>() : nullptr;
+        return stack ? stack->property("depth").toInt() : -1;
+    }
+
+    // The window the previous row left, when its press changed nothing that stops `button` being
+    // checked there: no move asked of the navigation, the same screen on top, no popup opened or
+    // closed, the view still settled, and the button still there, visible, enabled and on the
+    // Tab chain. Else a fresh window. (No timer fires to change it later: the clock stands still.)
+    KeptWindow keptOrOpened(const QString &view, const QString &button)
+    {
+        std::optional<KeptWindow> kept = std::exchange(m_kept, std::nullopt);
+        if (kept && kept->view == view && stillCheckable(*kept, button))
+            return std::move(*kept);
+        kept.reset(); // one window at a time
+        KeptWindow opened;
+        opened.view = view;
+        opened.engine = open(view);
+        if (opened.engine) {
+            opened.screen = currentScreen(*opened.engine);
+            opened.depth = stackDepth(*opened.engine);
+            opened.popups = openPopups(window(*opened.engine));
+            m_program->navigation().clear();
+        }
+        return opened;
+    }
+
+    bool stillCheckable(const KeptWindow &kept, const QString &button)
+    {
+        QQuickWindow *w = window(*kept.engine);
+        // A frame lets what the press set going (a reply, a binding, a layout) show first.
+        if (!waitForFrames(w) || !w->isActive() || !m_program->navigation().requests().isEmpty()
+            || currentScreen(*kept.engine) != kept.screen || stackDepth(*kept.engine) != kept.depth
+            || openPopups(w) != kept.popups
+            || (kSettledOn.contains(kept.view) && !findAccessible(w, kSettledOn[kept.view])))
+            return false;
+        QAccessibleInterface *node = findAccessible(w, button);
+        auto *target = node ? qobject_cast<QQuickItem *>(node->object()) : nullptr;
+        QQuickItem *focused = w->activeFocusItem() ? w->activeFocusItem() : w->contentItem();
+        return target && target->isVisible() && target->isEnabled()
+            && (focused == target || focusChain(focused, true).contains(target));
     }
 
     // Where keyboard focus may go: inside the open dialog, else the whole window.
@@ -295,6 +389,8 @@ private slots:
     // first run's settings.
     void init()
     {
+        if (qstrcmp(QTest::currentTestFunction(), "keysPressTheFocusedButton") != 0)
+            m_kept.reset();
         AppSettings &settings = m_program->settings();
         settings.setUseSystemTheme(false);
         settings.setIsDark(false);
@@ -304,6 +400,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        m_kept.reset();
         DownloadsFolder::setLocator({});
         m_program.reset();
         TestSupport::wipeSecureStore();
@@ -360,7 +457,7 @@ private slots:
     void everyTextIsReadable()
     {
         QFETCH(QString, view);
-        auto engine = open(view);
+        auto engine = openAndList(view);
         QVERIFY(engine);
         const QStringList faults = unreadableTexts(window(*engine));
         QVERIFY2(faults.isEmpty(), qPrintable("Not read by screen readers:\n" + faults.join('\n')));
@@ -372,7 +469,7 @@ private slots:
     void keyboardReachesEveryControl()
     {
         QFETCH(QString, view);
-        auto engine = open(view);
+        auto engine = openAndList(view);
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
         QQuickItem *scope = focusScope(*engine, view);
@@ -428,18 +525,20 @@ private slots:
         QTest::addColumn<int>("key");
         const QList<std::pair<const char *, Qt::Key>> keys
             = { { "Return", Qt::Key_Return }, { "Enter", Qt::Key_Enter }, { "Space", Qt::Key_Space } };
+        m_kept.reset();
         QStringList views = viewNames();
         views.append(kDialog);
         int rows = 0;
         for (const QString &view : views) {
-            auto engine = open(view);
-            QVERIFY2(engine, qPrintable(view));
-            for (QQuickItem *control : namedControls(window(*engine), focusScope(*engine, view))) {
-                if (control->metaObject()->indexOfSignal("clicked()") < 0)
-                    continue;
+            if (!m_buttons.contains(view)) { // not opened yet in this run
+                auto engine = open(view);
+                QVERIFY2(engine, qPrintable(view));
+                m_buttons.insert(view, buttonsOf(*engine, view));
+            }
+            for (const QString &button : m_buttons.value(view)) {
                 for (const auto &[name, key] : keys) {
-                    QTest::addRow("%s %s %s", qPrintable(view), qPrintable(accessibleName(control)), name)
-                        << view << accessibleName(control) << int(key);
+                    QTest::addRow("%s %s %s", qPrintable(view), qPrintable(button), name)
+                        << view << button << int(key);
                     ++rows;
                 }
             }
@@ -451,10 +550,11 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QString, button);
         QFETCH(int, key);
-        // A press may leave the screen, so each row gets a fresh window.
-        auto engine = open(view);
-        QVERIFY(engine);
-        QQuickWindow *w = window(*engine);
+        // A press may leave or change the screen: the next row goes on in this window only when
+        // it did not.
+        KeptWindow at = keptOrOpened(view, button);
+        QVERIFY(at.engine);
+        QQuickWindow *w = window(*at.engine);
         QAccessibleInterface *node = findAccessible(w, button);
         QVERIFY(node);
         QPointer<QQuickItem> target = qobject_cast<QQuickItem *>(node->object());
@@ -466,6 +566,7 @@ private slots:
         QSignalSpy clicked(target.data(), SIGNAL(clicked()));
         QTest::keyClick(w, Qt::Key(key));
         QCOMPARE(clicked.count(), 1);
+        m_kept = std::move(at);
     }
 
     // The browsing screens with titles to show (the rows above meet them empty): every card,
