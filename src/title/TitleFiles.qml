@@ -6,10 +6,10 @@ import Zorvane
 Item {
     id: files
 
-    // The groups as the title screen's model gives them.
+    // The groups' headers as the title screen's model gives them.
     property var groups: []
-    // Where each file's watched mark is read.
-    property TitleScreenModel marks: null
+    // Where each open section reads its files and their watched marks.
+    property TitleScreenModel screenModel: null
 
     signal pressed(string label, string url)
 
@@ -56,14 +56,14 @@ Item {
                     required property var modelData
                     required property int index
                     width: list.width
-                    height: group.height + 16
+                    height: groupSection.height + 16
                     radius: 8
                     color: "transparent"
                     border.width: 1
                     border.color: Theme.outlineVariant
 
                     FileSection {
-                        id: group
+                        id: groupSection
                         objectName: "fileGroup" + groupCard.index
                         x: 8
                         y: 8
@@ -73,34 +73,38 @@ Item {
                         onHeaderFocused: item => flick.reveal(item)
 
                         content: Column {
-                            width: group.width
+                            width: groupSection.width
                             Repeater {
                                 model: groupCard.modelData.seasons
                                 FileSection {
-                                    id: season
+                                    id: seasonSection
                                     required property var modelData
                                     required property int index
                                     objectName: "fileSeason" + index
-                                    width: group.width
+                                    width: groupSection.width
                                     title: modelData.name
                                     titleFont: Theme.titleSmall
                                     onHeaderFocused: item => flick.reveal(item)
 
                                     content: Column {
-                                        width: season.width
+                                        width: seasonSection.width
                                         Repeater {
-                                            model: season.modelData.files
+                                            // Made with the open season, gone when it closes.
+                                            model: TitleFileList {
+                                                objectName: "seasonFiles"
+                                                source: files.screenModel
+                                                group: groupCard.index
+                                                season: seasonSection.index
+                                            }
                                             FileTile {
                                                 id: episodeTile
-                                                required property var modelData
-                                                width: season.width
-                                                label: modelData.label
-                                                iconName: modelData.icon
-                                                watched: files.marks !== null && files.marks.marksRevision >= 0
-                                                         && files.marks.isWatched(modelData.url)
-                                                watchedShare: files.marks !== null && files.marks.marksRevision >= 0
-                                                              ? files.marks.watchedShare(modelData.url) : -1
-                                                onClicked: files.pressed(modelData.pressLabel, modelData.url)
+                                                required property var model
+                                                width: seasonSection.width
+                                                label: model.label
+                                                iconName: model.icon
+                                                watched: model.watched
+                                                watchedShare: model.watchedShare
+                                                onClicked: files.pressed(model.pressLabel, model.url)
                                                 onActiveFocusChanged: if (activeFocus) flick.reveal(episodeTile)
                                             }
                                         }
@@ -108,24 +112,27 @@ Item {
                                 }
                             }
                             Repeater {
-                                model: groupCard.modelData.files
+                                model: TitleFileList {
+                                    objectName: "groupLinks"
+                                    source: files.screenModel
+                                    group: groupCard.index
+                                    season: -1
+                                }
                                 FileTile {
                                     id: linkTile
-                                    required property var modelData
-                                    width: group.width
-                                    label: modelData.label
-                                    iconName: modelData.icon
-                                    watched: files.marks !== null && files.marks.marksRevision >= 0
-                                             && files.marks.isWatched(modelData.url)
-                                    watchedShare: files.marks !== null && files.marks.marksRevision >= 0
-                                                  ? files.marks.watchedShare(modelData.url) : -1
-                                    onClicked: files.pressed(modelData.pressLabel, modelData.url)
+                                    required property var model
+                                    width: groupSection.width
+                                    label: model.label
+                                    iconName: model.icon
+                                    watched: model.watched
+                                    watchedShare: model.watchedShare
+                                    onClicked: files.pressed(model.pressLabel, model.url)
                                     onActiveFocusChanged: if (activeFocus) flick.reveal(linkTile)
                                 }
                             }
                             AppText {
-                                width: group.width
-                                visible: groupCard.modelData.seasons.length === 0 && groupCard.modelData.files.length === 0
+                                width: groupSection.width
+                                visible: groupCard.modelData.seasons.length === 0 && groupCard.modelData.linkCount === 0
                                 topPadding: 24
                                 bottomPadding: 24
                                 text: "لینکی برای دانلود یافت نشد."

@@ -172,7 +172,7 @@ FocusScope {
                 width: parent.width
                 visible: screen.selectedTab === 0
                 groups: titleModel.fileGroups
-                marks: titleModel
+                screenModel: titleModel
                 onPressed: (label, url) => titleModel.pressFile(label, url)
             }
             TitleRelated {

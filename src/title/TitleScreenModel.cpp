@@ -26,31 +26,6 @@ bool loggedIn()
     return SessionStore::instance()->isLoggedIn();
 }
 
-QString iconOf(AnimeDetail::File::Kind kind)
-{
-    switch (kind) {
-    case AnimeDetail::File::Kind::Episode:
-        return QStringLiteral("movie");
-    case AnimeDetail::File::Kind::Subtitles:
-        return QStringLiteral("subtitles");
-    case AnimeDetail::File::Kind::Download:
-        break;
-    }
-    return QStringLiteral("download");
-}
-
-QVariantList fileTiles(const QList<AnimeDetail::File> &files)
-{
-    QVariantList tiles;
-    tiles.reserve(files.size());
-    for (const AnimeDetail::File &file : files)
-        tiles.append(QVariantMap { { QStringLiteral("label"), file.label },
-                                   { QStringLiteral("pressLabel"), file.pressLabel },
-                                   { QStringLiteral("url"), file.url },
-                                   { QStringLiteral("icon"), iconOf(file.kind) } });
-    return tiles;
-}
-
 QVariantList relatedCards(const QList<AnimeDetail::Related> &related)
 {
     QVariantList cards;
@@ -68,10 +43,10 @@ QVariantList groupMaps(const QList<AnimeDetail::FileGroup> &groups)
         QVariantList seasons;
         seasons.reserve(group.seasons.size());
         for (const AnimeDetail::Season &season : group.seasons)
-            seasons.append(QVariantMap { { QStringLiteral("name"), season.name }, { QStringLiteral("files"), fileTiles(season.files) } });
+            seasons.append(QVariantMap { { QStringLiteral("name"), season.name }, { QStringLiteral("count"), int(season.files.size()) } });
         maps.append(QVariantMap { { QStringLiteral("title"), group.title },
                                   { QStringLiteral("seasons"), seasons },
-                                  { QStringLiteral("files"), fileTiles(group.files) } });
+                                  { QStringLiteral("linkCount"), int(group.files.size()) } });
     }
     return maps;
 }
@@ -91,6 +66,19 @@ TitleScreenModel::TitleScreenModel(QObject *parent) : QObject(parent)
 {
     connect(SessionStore::instance(), &SessionStore::changed, this, &TitleScreenModel::updateHeart);
     m_heartShown = loggedIn();
+}
+
+QList<AnimeDetail::File> TitleScreenModel::filesOf(int group, int season) const
+{
+    const QList<AnimeDetail::FileGroup> &groups = shown().fileGroups;
+    if (group < 0 || group >= groups.size())
+        return {};
+    const AnimeDetail::FileGroup &chosen = groups.at(group);
+    if (season == -1)
+        return chosen.files;
+    if (season < 0 || season >= chosen.seasons.size())
+        return {};
+    return chosen.seasons.at(season).files;
 }
 
 bool TitleScreenModel::isWatched(const QString &url) const
@@ -182,6 +170,7 @@ void TitleScreenModel::hold(std::optional<AnimeDetail> detail)
     m_detail = std::move(detail);
     m_related = m_detail ? relatedCards(m_detail->related) : QVariantList();
     m_fileGroups = m_detail ? groupMaps(m_detail->fileGroups) : QVariantList();
+    emit fileGroupsChanged();
     refreshMarks();
 }
 

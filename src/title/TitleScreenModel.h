@@ -46,9 +46,10 @@ class TitleScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList genres READ genres NOTIFY stateChanged)
     // One map per related title: "title", "posterUrl".
     Q_PROPERTY(QVariantList related READ related NOTIFY stateChanged)
-    // One map per file group: "title", "seasons" (maps with "name" and "files"), "files"; each file
-    // a map with "label" (shown), "pressLabel", "url" and "icon".
-    Q_PROPERTY(QVariantList fileGroups READ fileGroups NOTIFY stateChanged)
+    // One map per file group, for the section headers: "title", "seasons" (maps with "name" and
+    // "count", its number of episodes) and "linkCount" (its plain links). The files themselves are
+    // read by a TitleFileList per open section: a long series has thousands.
+    Q_PROPERTY(QVariantList fileGroups READ fileGroups NOTIFY fileGroupsChanged)
     Q_PROPERTY(bool inWatchlist READ inWatchlist NOTIFY watchlistChanged)
     Q_PROPERTY(bool watchlistBusy READ watchlistBusy NOTIFY watchlistChanged)
     // Changes whenever the files' watched marks may have: the tiles read them with isWatched() and
@@ -97,6 +98,10 @@ public:
     bool heartShown() const { return m_heartShown; }
     int marksRevision() const { return m_marksRevision; }
 
+    // The files of season `season` of group `group`, or with `season` -1 the group's plain links;
+    // none when there is no such part.
+    QList<AnimeDetail::File> filesOf(int group, int season) const;
+
     // What the player remembers of the file at `url`: watched (past 90 % or to its end), or how
     // far it was played, 0 to 1 (-1: not played, or of a length not known).
     Q_INVOKABLE bool isWatched(const QString &url) const;
@@ -124,6 +129,7 @@ public:
 signals:
     void inputChanged();
     void stateChanged();
+    void fileGroupsChanged();
     void watchlistChanged();
     void heartShownChanged();
     void marksChanged();
@@ -156,8 +162,8 @@ private:
     bool m_loading = false;
     QString m_errorText;
     std::optional<AnimeDetail> m_detail;
-    // The view's maps of m_detail, built when it arrives: QML reads them often, and a long series
-    // holds thousands of rows.
+    // The view's maps of m_detail, built when it arrives: QML reads them often. The file groups'
+    // maps hold names and counts only, never a map per file.
     QVariantList m_related;
     QVariantList m_fileGroups;
     bool m_inWatchlist = false;

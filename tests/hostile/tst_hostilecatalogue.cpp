@@ -10,6 +10,7 @@
 #include "api/CatalogueClient.h"
 #include "browse/HomePageModel.h"
 #include "browse/HomeRows.h"
+#include "title/TitleFileList.h"
 #include "title/TitleScreenModel.h"
 
 #include <QJsonArray>
@@ -347,6 +348,24 @@ private slots:
         const QStringList genres = model.genres();
         const QVariantList related = model.related();
         const QVariantList groups = model.fileGroups();
+        // Every row an open section would show, read as its tiles read it.
+        for (int g = 0; g < groups.size(); ++g) {
+            const QVariantMap group = groups.at(g).toMap();
+            const int seasons = int(group.value("seasons").toList().size());
+            for (int s = -1; s < seasons; ++s) {
+                TitleFileList rows;
+                rows.setSource(&model);
+                rows.setGroup(g);
+                rows.setSeason(s);
+                QCOMPARE(rows.rowCount(), s < 0 ? group.value("linkCount").toInt()
+                                                : group.value("seasons").toList().at(s).toMap().value("count").toInt());
+                const QList<int> roles = rows.roleNames().keys();
+                for (int r = 0; r < rows.rowCount(); ++r) {
+                    for (int role : roles)
+                        QVERIFY(rows.data(rows.index(r), role).isValid());
+                }
+            }
+        }
         if (c.kind == Kind::Sample) {
             QCOMPARE(model.name(), QStringLiteral("Ghost"));
             QCOMPARE(model.story(), QStringLiteral("A long story."));
@@ -355,7 +374,12 @@ private slots:
             QCOMPARE(groups.size(), 1);
             const QVariantList seasons = groups.first().toMap().value("seasons").toList();
             QCOMPARE(seasons.size(), 1);
-            QCOMPARE(seasons.first().toMap().value("files").toList().size(), 1);
+            QCOMPARE(seasons.first().toMap().value("count").toInt(), 1);
+            TitleFileList episodes;
+            episodes.setSource(&model);
+            episodes.setGroup(0);
+            episodes.setSeason(0);
+            QCOMPARE(episodes.rowCount(), 1);
         } else if (expect != Expect::Value) {
             QCOMPARE(model.name(), QString()); // nothing of a failed load is shown
             QVERIFY(groups.isEmpty());

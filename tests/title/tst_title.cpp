@@ -3,8 +3,10 @@
 #include "SessionStore.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
+#include "title/TitleFileList.h"
 #include "title/TitleScreenModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -123,6 +125,26 @@ class TestTitle : public QObject
         model->setAnimeTitle(title);
         model->componentComplete();
         return model;
+    }
+
+    // Each row of the list made for season `season` of group `group` (-1: the group's links),
+    // as role name to value.
+    static QList<QVariantMap> rowsOf(TitleScreenModel &model, int group, int season)
+    {
+        TitleFileList list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list.setSource(&model);
+        list.setGroup(group);
+        list.setSeason(season);
+        QList<QVariantMap> rows;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            QVariantMap values;
+            const QHash<int, QByteArray> roles = list.roleNames();
+            for (auto role = roles.cbegin(); role != roles.cend(); ++role)
+                values.insert(QString::fromLatin1(role.value()), list.data(list.index(row), role.key()));
+            rows.append(values);
+        }
+        return rows;
     }
 
     // Lets the requests of the running load be answered, moves the clock past the minimum
@@ -657,7 +679,8 @@ private slots:
         QCOMPARE(TitleScreenModel::relatedColumns(width), columns);
     }
 
-    // The file tab's groups: seasons stand in for links; names fall back as shown.
+    // The file tab's groups: seasons stand in for links; names fall back as shown. The headers
+    // come from the model's light list, the rows from a list made for one section.
     void fileGroups()
     {
         const QByteArray detail = j(
@@ -676,26 +699,114 @@ private slots:
 
         const QVariantMap first = groups.at(0).toMap();
         QCOMPARE(first.value("title").toString(), QStringLiteral("Web-DL"));
-        QCOMPARE(first.value("files").toList().size(), 0);
+        QCOMPARE(first.value("linkCount").toInt(), 0);
+        QCOMPARE(rowsOf(*model, 0, -1).size(), 0);
         const QVariantList seasons = first.value("seasons").toList();
         QCOMPARE(seasons.size(), 2);
+        QCOMPARE(seasons.at(0).toMap().value("name").toString(), QStringLiteral("S1"));
+        QCOMPARE(seasons.at(0).toMap().value("count").toInt(), 2);
         QCOMPARE(seasons.at(1).toMap().value("name").toString(), QStringLiteral("فصل"));
-        const QVariantList episodes = seasons.at(0).toMap().value("files").toList();
+        QCOMPARE(seasons.at(1).toMap().value("count").toInt(), 0);
+        QCOMPARE(rowsOf(*model, 0, 1).size(), 0);
+        const QList<QVariantMap> episodes = rowsOf(*model, 0, 0);
         QCOMPARE(episodes.size(), 2);
-        QCOMPARE(episodes.at(1).toMap().value("label").toString(), QStringLiteral("فایل"));
-        QCOMPARE(episodes.at(1).toMap().value("pressLabel").toString(), QString());
+        QCOMPARE(episodes.at(0).value("label").toString(), QStringLiteral("E1"));
+        QCOMPARE(episodes.at(0).value("pressLabel").toString(), QStringLiteral("E1"));
+        QCOMPARE(episodes.at(0).value("url").toString(), QStringLiteral("https://cdn.test/e1.mkv"));
+        QCOMPARE(episodes.at(0).value("icon").toString(), QStringLiteral("movie"));
+        QCOMPARE(episodes.at(1).value("label").toString(), QStringLiteral("فایل"));
+        QCOMPARE(episodes.at(1).value("pressLabel").toString(), QString());
+        for (const QVariantMap &episode : episodes) {
+            QCOMPARE(episode.value("watched").toBool(), false); // nothing was played here
+            QCOMPARE(episode.value("watchedShare").toDouble(), -1.0);
+        }
 
         const QVariantMap second = groups.at(1).toMap();
         QCOMPARE(second.value("title").toString(), QStringLiteral("فایل‌های دانلود"));
-        const QVariantList links = second.value("files").toList();
+        QCOMPARE(second.value("seasons").toList().size(), 0);
+        QCOMPARE(second.value("linkCount").toInt(), 2);
+        const QList<QVariantMap> links = rowsOf(*model, 1, -1);
         QCOMPARE(links.size(), 2);
-        QCOMPARE(links.at(0).toMap().value("icon").toString(), QStringLiteral("subtitles"));
-        QCOMPARE(links.at(1).toMap().value("label").toString(), QString());
-        QCOMPARE(links.at(1).toMap().value("icon").toString(), QStringLiteral("download"));
+        QCOMPARE(links.at(0).value("icon").toString(), QStringLiteral("subtitles"));
+        QCOMPARE(links.at(0).value("url").toString(), QStringLiteral("https://cdn.test/s.zip"));
+        QCOMPARE(links.at(1).value("label").toString(), QString());
+        QCOMPARE(links.at(1).value("icon").toString(), QStringLiteral("download"));
 
         const QVariantMap third = groups.at(2).toMap();
         QCOMPARE(third.value("seasons").toList().size(), 0);
-        QCOMPARE(third.value("files").toList().size(), 0);
+        QCOMPARE(third.value("linkCount").toInt(), 0);
+        QCOMPARE(rowsOf(*model, 2, -1).size(), 0);
+
+        // Parts that are not there hold nothing.
+        QCOMPARE(rowsOf(*model, 0, 2).size(), 0);
+        QCOMPARE(rowsOf(*model, 0, -2).size(), 0);
+        QCOMPARE(rowsOf(*model, 3, 0).size(), 0);
+        QCOMPARE(rowsOf(*model, -1, -1).size(), 0);
+    }
+
+    // The light list carries names and counts, never a row per file, however long the series.
+    void fileGroupsHoldNoFiles()
+    {
+        QJsonArray seasons;
+        for (int s = 1; s <= 3; ++s) {
+            QJsonArray episodes;
+            for (int e = 1; e <= 40; ++e)
+                episodes.append(QJsonObject { { "episodes_name", QStringLiteral("E%1").arg(e) },
+                                              { "file_url", QStringLiteral("https://cdn.test/s%1/e%2.mkv").arg(s).arg(e) } });
+            seasons.append(QJsonObject { { "seasons_name", QStringLiteral("S%1").arg(s) }, { "episodes", episodes } });
+        }
+        QJsonObject body = fullDetail(5);
+        body.insert("download_data", QJsonObject { { "seasons_meta", QJsonArray { QJsonObject {
+                                                           { "title", "Web-DL" }, { "links", QJsonObject { { "season", seasons } } } } } } });
+        m_fake->answer("GET /animes/5", Reply::json(200, json(body)));
+        auto model = open(5);
+        QVERIFY(finishLoad(*model, 1));
+        const QVariantList groups = model->fileGroups();
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().toMap().keys(), (QStringList { "linkCount", "seasons", "title" }));
+        const QVariantList shown = groups.first().toMap().value("seasons").toList();
+        QCOMPARE(shown.size(), 3);
+        for (const QVariant &season : shown) {
+            QCOMPARE(season.toMap().keys(), (QStringList { "count", "name" }));
+            QCOMPARE(season.toMap().value("count").toInt(), 40);
+        }
+        QCOMPARE(rowsOf(*model, 0, 2).size(), 40);
+        QCOMPARE(rowsOf(*model, 0, 2).last().value("url").toString(), QStringLiteral("https://cdn.test/s3/e40.mkv"));
+    }
+
+    // A section's list follows the group and season it is set to, and holds nothing without a
+    // source.
+    void fileListFollowsItsPart()
+    {
+        const QByteArray detail = j(
+                "{'id': 5, 'download_data': {'seasons_meta': [{'title': 'Web-DL', 'links': {'season': ["
+                "{'seasons_name': 'S1', 'episodes': [{'episodes_name': 'E1', 'file_url': 'https://cdn.test/e1.mkv'}]},"
+                "{'seasons_name': 'S2', 'episodes': [{'episodes_name': 'F1', 'file_url': 'https://cdn.test/f1.mkv'},"
+                " {'episodes_name': 'F2', 'file_url': 'https://cdn.test/f2.mkv'}]}]}}]}}");
+        m_fake->answer("GET /animes/5", Reply::json(200, detail));
+        auto model = open(5);
+        QVERIFY(finishLoad(*model, 1));
+        TitleFileList list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QCOMPARE(list.rowCount(), 0);
+        list.setSource(model.get());
+        list.setGroup(0);
+        QCOMPARE(list.rowCount(), 0); // the group's links: none beside seasons
+        list.setSeason(1);
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.data(list.index(1), TitleFileList::LabelRole).toString(), QStringLiteral("F2"));
+        const int before = resets.size();
+        list.setSeason(1);
+        QCOMPARE(resets.size(), before);
+        list.setSeason(0);
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.data(list.index(0), TitleFileList::UrlRole).toString(), QStringLiteral("https://cdn.test/e1.mkv"));
+        QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+        model->refreshMarks(); // nothing new was played: no change to tell
+        QCOMPARE(changes.size(), 0);
+        list.setSource(nullptr);
+        QCOMPARE(list.rowCount(), 0);
     }
 
     // A press on a file row, and the two choices of the dialog.

@@ -5,10 +5,12 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "title/TitleFileList.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -34,6 +36,31 @@ const QByteArray kSeason = j(
         " 'episodes': [{'episodes_name': 'E1', 'file_url': 'https://cdn.test/e1.mkv'},"
         " {'episodes_name': 'E2', 'file_url': 'https://cdn.test/e2.mkv'},"
         " {'episodes_name': 'E3', 'file_url': 'https://cdn.test/e3.mkv'}]}]}}]}}");
+
+// Three seasons of four episodes.
+const QByteArray kSeasons = j(
+        "{'id': 5, 'title': 'Frieren', 'poster_url': '', 'story': 'S',"
+        " 'download_data': {'seasons_meta': [{'title': 'Web-DL', 'links': {'season': ["
+        "{'seasons_name': 'S1', 'episodes': [{'episodes_name': 'A1', 'file_url': 'https://cdn.test/a1.mkv'},"
+        " {'episodes_name': 'A2', 'file_url': 'https://cdn.test/a2.mkv'}, {'episodes_name': 'A3', 'file_url': 'https://cdn.test/a3.mkv'},"
+        " {'episodes_name': 'A4', 'file_url': 'https://cdn.test/a4.mkv'}]},"
+        "{'seasons_name': 'S2', 'episodes': [{'episodes_name': 'B1', 'file_url': 'https://cdn.test/b1.mkv'},"
+        " {'episodes_name': 'B2', 'file_url': 'https://cdn.test/b2.mkv'}, {'episodes_name': 'B3', 'file_url': 'https://cdn.test/b3.mkv'},"
+        " {'episodes_name': 'B4', 'file_url': 'https://cdn.test/b4.mkv'}]},"
+        "{'seasons_name': 'S3', 'episodes': [{'episodes_name': 'C1', 'file_url': 'https://cdn.test/c1.mkv'},"
+        " {'episodes_name': 'C2', 'file_url': 'https://cdn.test/c2.mkv'}, {'episodes_name': 'C3', 'file_url': 'https://cdn.test/c3.mkv'},"
+        " {'episodes_name': 'C4', 'file_url': 'https://cdn.test/c4.mkv'}]}]}}]}}");
+
+// The season file lists that exist under `item`, by the items that hold them as their model.
+QSet<TitleFileList *> seasonLists(QQuickItem *item)
+{
+    QSet<TitleFileList *> lists;
+    for (TitleFileList *list : item->findChildren<TitleFileList *>(QStringLiteral("seasonFiles"), Qt::FindDirectChildrenOnly))
+        lists.insert(list);
+    for (QQuickItem *child : item->childItems())
+        lists.unite(seasonLists(child));
+    return lists;
+}
 
 // How many items named `name` under `item` are shown.
 int visibleCount(QQuickItem *item, QLatin1String name)
@@ -180,6 +207,38 @@ private slots:
         QCOMPARE(queue.episodes.size(), 3);
         QCOMPARE(queue.current, 1);
         QCOMPARE(queue.episodes.at(2), (EpisodeQueue::Episode { "E3", "https://cdn.test/e3.mkv" }));
+        QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
+    }
+
+    // A season's rows exist only while it is open: a long series holds none for the seasons
+    // nobody opened, and gives them back when one closes.
+    void seasonRowsOnlyWhileOpen()
+    {
+        m_server->reply("GET", "/animes/5", Reply::json(200, kSeasons));
+        WarningCollector warnings;
+        auto engine = openTitle(4);
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *screen = currentScreen(*engine);
+        QTRY_VERIFY(findItem(screen, "titleContent")->isVisible());
+        QVERIFY(tabTo(w, "Web-DL"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(tabTo(w, "S2"));
+        QCOMPARE(seasonLists(screen).size(), 0); // the group is open, its seasons are not
+
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(findAccessible(w, QStringLiteral("B4")));
+        const QSet<TitleFileList *> open = seasonLists(screen);
+        QCOMPARE(open.size(), 1);
+        QCOMPARE((*open.cbegin())->season(), 1);
+        QCOMPARE((*open.cbegin())->rowCount(), 4);
+        QVERIFY(!findAccessible(w, QStringLiteral("A1")));
+        QVERIFY(!findAccessible(w, QStringLiteral("C1")));
+
+        QCOMPARE(focusedName(w), QStringLiteral("S2"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(seasonLists(screen).size(), 0);
+        QVERIFY(!findAccessible(w, QStringLiteral("B1")));
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
     }
 
