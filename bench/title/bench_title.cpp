@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "Durations.h"
+#include "IdleMemoryTrim.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "UiTestSupport.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using Reply = TestHttpServer::Reply;
 
@@ -103,20 +105,23 @@ std::unique_ptr<QQmlApplicationEngine> open(TestSupport::ProgramFixture &program
 }
 
 // The child: opens the small title once so that the views are compiled, then `id`, measured.
+// Memory is read once the window has been still long enough for the program's idle trim to give
+// back what loading freed, as it does in the program.
 int runOpen(const QString &apiBaseUrl, int id)
 {
+    const int still = IdleMemoryTrim::QuietMs + 1000;
     UiTestSupport::prepareProgram();
     QAccessible::setActive(false);
     TestSupport::ProgramFixture program(apiBaseUrl, TestSupport::ProgramFixture::Time::Manual);
     double ms = 0;
     if (!open(program, kSmallId, &ms))
         return 1;
-    settle(1000);
+    settle(still);
     const double before = residentMiB();
     const auto engine = open(program, id, &ms);
     if (!engine)
         return 1;
-    settle(2000);
+    settle(still);
     std::printf("open %.2f\nmemory %.2f\n", ms, residentMiB() - before);
     std::fflush(stdout);
     return 0;
@@ -131,6 +136,9 @@ QHash<QString, double> measure(const QString &baseUrl, int id)
 
 int main(int argc, char *argv[])
 {
+    // The child allocates as the program does.
+    if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
+        IdleMemoryTrim::keepLargeBlocksApart();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
