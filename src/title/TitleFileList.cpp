@@ -72,9 +72,11 @@ QVariant TitleFileList::data(const QModelIndex &index, int role) const
     case IconRole:
         return iconOf(file.kind);
     case WatchedRole:
-        return m_source && m_source->isWatched(file.url);
-    case WatchedShareRole:
-        return m_source ? m_source->watchedShare(file.url) : -1.0;
+        return m_source && m_source->markOf(file.url).watched;
+    case WatchedShareRole: {
+        const ResumePositions::Mark mark = m_source ? m_source->markOf(file.url) : ResumePositions::Mark();
+        return mark.watched ? -1.0 : mark.share;
+    }
     default:
         return QVariant();
     }

@@ -81,15 +81,9 @@ QList<AnimeDetail::File> TitleScreenModel::filesOf(int group, int season) const
     return chosen.seasons.at(season).files;
 }
 
-bool TitleScreenModel::isWatched(const QString &url) const
+ResumePositions::Mark TitleScreenModel::markOf(const QString &url) const
 {
-    return m_marks.value(ResumePositions::key(url)).watched;
-}
-
-double TitleScreenModel::watchedShare(const QString &url) const
-{
-    const auto mark = m_marks.constFind(ResumePositions::key(url));
-    return mark == m_marks.constEnd() || mark->watched ? -1 : mark->share;
+    return m_marks.value(ResumePositions::key(url));
 }
 
 void TitleScreenModel::refreshMarks()
@@ -98,7 +92,6 @@ void TitleScreenModel::refreshMarks()
     if (marks == m_marks)
         return;
     m_marks = std::move(marks);
-    ++m_marksRevision;
     emit marksChanged();
 }
 

@@ -52,9 +52,6 @@ class TitleScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList fileGroups READ fileGroups NOTIFY fileGroupsChanged)
     Q_PROPERTY(bool inWatchlist READ inWatchlist NOTIFY watchlistChanged)
     Q_PROPERTY(bool watchlistBusy READ watchlistBusy NOTIFY watchlistChanged)
-    // Changes whenever the files' watched marks may have: the tiles read them with isWatched() and
-    // watchedShare().
-    Q_PROPERTY(int marksRevision READ marksRevision NOTIFY marksChanged)
     // The heart shows only while the user is logged in.
     Q_PROPERTY(bool heartShown READ heartShown NOTIFY heartShownChanged)
 
@@ -96,16 +93,14 @@ public:
     bool inWatchlist() const { return m_inWatchlist; }
     bool watchlistBusy() const { return m_watchlistBusy; }
     bool heartShown() const { return m_heartShown; }
-    int marksRevision() const { return m_marksRevision; }
 
     // The files of season `season` of group `group`, or with `season` -1 the group's plain links;
     // none when there is no such part.
     QList<AnimeDetail::File> filesOf(int group, int season) const;
 
     // What the player remembers of the file at `url`: watched (past 90 % or to its end), or how
-    // far it was played, 0 to 1 (-1: not played, or of a length not known).
-    Q_INVOKABLE bool isWatched(const QString &url) const;
-    Q_INVOKABLE double watchedShare(const QString &url) const;
+    // far it was played; a file never played is neither.
+    ResumePositions::Mark markOf(const QString &url) const;
     // Reads the marks again: the screen is shown again after the player.
     Q_INVOKABLE void refreshMarks();
 
@@ -132,6 +127,7 @@ signals:
     void fileGroupsChanged();
     void watchlistChanged();
     void heartShownChanged();
+    // The files' watched marks may have changed; the open sections' lists read them again.
     void marksChanged();
     // A text for the snack bar.
     void message(const QString &text);
@@ -171,7 +167,6 @@ private:
     bool m_heartShown = false;
     // The player's marks, by ResumePositions::key().
     QHash<QString, ResumePositions::Mark> m_marks;
-    int m_marksRevision = 0;
     quint64 m_loadGeneration = 0;
     // Holds the running load's history and watchlist calls: deleting it abandons them.
     QPointer<QObject> m_listCalls;
