@@ -30,6 +30,7 @@ const char *const kContentTypes[] = {
     "text/html; charset=windows-1256",
     "application/json; charset=utf-16",
     "application/json; charset=no-such-charset",
+    "text/plain; charset=UTF8",
     nullptr, // no Content-Type at all
 };
 
@@ -44,6 +45,23 @@ void checkStrictUtf8(const QByteArray &bytes)
     if (bytes.startsWith("\xEF\xBB\xBF") && again.size() + 3 == bytes.size())
         again.prepend("\xEF\xBB\xBF");
     require(again == bytes, "strict UTF-8 decoding is lossless");
+}
+
+// The bytes taken as UTF-8 without decoding them agree with decoding: the same failures, and the
+// same text.
+void checkUtf8WithoutDecoding(const HttpResponse &response)
+{
+    const Result<QByteArray> bytes = HttpBody::checkedUtf8(response.body);
+    const Result<QString> text = HttpBody::decodeUtf8(response.body);
+    require(bytes.ok() == text.ok(), "checked UTF-8 fails exactly when decoding does");
+    if (bytes)
+        require(bytes.value() == text.value().toUtf8(), "checked UTF-8 is the decoded text");
+    const Result<QByteArray> byType = HttpBody::utf8ByContentType(response);
+    const Result<QString> decodedByType = HttpBody::decodeByContentType(response);
+    require(byType.ok() == decodedByType.ok(), "the charset's bytes fail exactly when decoding does",
+            QString::fromLatin1(response.header("Content-Type")));
+    if (byType)
+        require(byType.value() == decodedByType.value().toUtf8(), "the charset's bytes are the decoded text");
 }
 
 void decodeRecords(const QJsonDocument &document)
@@ -105,13 +123,13 @@ void sameButWholeReals(const QJsonValue &original, const QJsonValue &rewritten, 
     }
 }
 
-void checkWholeRealsAsText(const QString &text, const QJsonDocument &document)
+void checkWholeRealsAsText(const QByteArray &text, const QJsonDocument &document)
 {
-    const std::optional<QString> rewritten = JsonText::wholeRealsAsText(text, kAsWritten);
+    const std::optional<QByteArray> rewritten = JsonText::wholeRealsAsText(text, kAsWritten);
     if (!rewritten)
         return;
     const Result<QJsonDocument> again = HttpBody::parseJson(*rewritten);
-    require(again.ok(), "the rewritten text is still JSON", *rewritten);
+    require(again.ok(), "the rewritten text is still JSON", QString::fromUtf8(*rewritten));
     const QJsonValue a = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     const QJsonValue b = again.value().isArray() ? QJsonValue(again.value().array()) : QJsonValue(again.value().object());
     sameButWholeReals(a, b, QString());
@@ -143,13 +161,13 @@ void sameButInexactIds(const QJsonValue &original, const QJsonValue &rewritten, 
     }
 }
 
-void checkInexactIdsAsText(const QString &text, const QJsonDocument &document)
+void checkInexactIdsAsText(const QByteArray &text, const QJsonDocument &document)
 {
-    const std::optional<QString> rewritten = AnimeSummary::inexactIdsAsText(text);
+    const std::optional<QByteArray> rewritten = AnimeSummary::inexactIdsAsText(text);
     if (!rewritten)
         return;
     const Result<QJsonDocument> again = HttpBody::parseJson(*rewritten);
-    require(again.ok(), "the text with ids rewritten is still JSON", *rewritten);
+    require(again.ok(), "the text with ids rewritten is still JSON", QString::fromUtf8(*rewritten));
     const QJsonValue a = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     const QJsonValue b = again.value().isArray() ? QJsonValue(again.value().array()) : QJsonValue(again.value().object());
     sameButInexactIds(a, b, QString());
@@ -260,13 +278,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (document) {
             require(document.value().isObject() || document.value().isArray(), "a body is an object or an array");
             decodeRecords(document.value());
-            checkWholeRealsAsText(HttpBody::decodeUtf8(response.body).value(), document.value());
-            checkInexactIdsAsText(HttpBody::decodeUtf8(response.body).value(), document.value());
+            checkWholeRealsAsText(HttpBody::checkedUtf8(response.body).value(), document.value());
+            checkInexactIdsAsText(HttpBody::checkedUtf8(response.body).value(), document.value());
         }
         break;
     }
     case 9:
         checkStrictUtf8(response.body);
+        checkUtf8WithoutDecoding(response);
         break;
     case 10: {
         // The account calls never fail: every answer is an outcome with something to show.

@@ -387,7 +387,7 @@ Future<std::optional<QJsonObject>> AccountClient::fetchAccountOrNothing(const QS
                     return text.failed<Answer>();
                 if (text.value().trimmed() == QLatin1String("null"))
                     return Answer();
-                const Result<QJsonObject> account = HttpBody::object(HttpBody::parseJson(text.value()));
+                const Result<QJsonObject> account = HttpBody::object(HttpBody::parseJson(text.value().toUtf8()));
                 if (!account)
                     return account.failed<Answer>();
                 return Answer(account.value());

@@ -28,32 +28,6 @@ bool isIdName(QStringView name)
     return name == u"id" || name.endsWith(u"_id");
 }
 
-bool isNumberCharacter(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
-}
-
-// The end of the JSON string that starts at `start` (its opening quote): one past the closing quote.
-qsizetype endOfString(const QString &json, qsizetype start)
-{
-    qsizetype i = start + 1;
-    while (i < json.size() && json.at(i) != u'"')
-        i += json.at(i) == u'\\' ? 2 : 1;
-    return std::min(i + 1, json.size());
-}
-
-// Whether a quoted member name, as written, names an id. Escapes are rare in names, so only then
-// is the name parsed; bodies of 100,000 titles are scanned without a copy per member.
-bool isIdMember(QStringView quoted)
-{
-    if (quoted.size() < 2)
-        return false;
-    if (!quoted.contains(u'\\'))
-        return isIdName(quoted.mid(1, quoted.size() - 2));
-    const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + quoted.toString() + u']').toUtf8());
-    return isIdName(wrapped.array().first().toString());
-}
-
 } // namespace
 
 Result<AnimeSummary> AnimeSummary::fromJson(const QJsonValue &value)
@@ -142,51 +116,18 @@ std::optional<qint64> AnimeSummary::integerId(const QJsonValue &value)
     return cbor.toInteger();
 }
 
-std::optional<QString> AnimeSummary::inexactIdsAsText(const QString &json)
+std::optional<QByteArray> AnimeSummary::inexactIdsAsText(QByteArrayView json)
 {
-    constexpr double Exact = 9007199254740992.0; // 2^53: from here a double skips integers
-    QString out;
-    qsizetype copied = 0; // json[copied, i) is still to be copied to `out`
-    QStringView lastString; // quoted, as written; decoded only when it turns out to name a member
-    bool idValue = false;   // the next value belongs to an id member
-    qsizetype i = 0;
-    while (i < json.size()) {
-        const QChar c = json.at(i);
-        if (c == u'"') {
-            const qsizetype end = endOfString(json, i);
-            lastString = QStringView(json).mid(i, end - i);
-            idValue = false;
-            i = end;
-        } else if (c == u':') {
-            idValue = isIdMember(lastString);
-            ++i;
-        } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
-            qsizetype end = i + 1;
-            while (end < json.size() && isNumberCharacter(json.at(end)))
-                ++end;
-            const QStringView literal = QStringView(json).mid(i, end - i);
-            const bool real = literal.contains(u'.') || literal.contains(u'e') || literal.contains(u'E');
-            if (idValue && real) {
-                bool ok = false;
-                const double value = literal.toDouble(&ok);
-                if (ok && !(std::abs(value) < Exact)) {
-                    out += QStringView(json).mid(copied, i - copied);
-                    out += u'"' + literal.toString() + u'"';
-                    copied = end;
-                }
-            }
-            idValue = false;
-            i = end;
-        } else {
-            if (!c.isSpace())
-                idValue = false;
-            ++i;
-        }
-    }
-    if (copied == 0)
-        return std::nullopt;
-    out += QStringView(json).mid(copied);
-    return out;
+    return JsonText::rewriteMemberReals(json, [](const QString &member, QByteArrayView literal) -> std::optional<QByteArray> {
+        constexpr double Exact = 9007199254740992.0; // 2^53: from here a double skips integers
+        if (!isIdName(member))
+            return std::nullopt;
+        bool ok = false;
+        const double value = literal.toDouble(&ok);
+        if (!ok || std::abs(value) < Exact)
+            return std::nullopt;
+        return '"' + literal.toByteArray() + '"';
+    });
 }
 
 QString AnimeSummary::textForm(const QJsonValue &value)

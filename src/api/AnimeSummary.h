@@ -2,6 +2,7 @@
 
 #include "Result.h"
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -47,7 +48,7 @@ struct AnimeSummary
     // 9007199254740993.0 from 9007199254740992 and then hands it on as that integer: the id of
     // another title. As a string it is no id, and each reader treats it as one of the wrong type.
     // Integers written plainly are read exactly, whatever their size.
-    static std::optional<QString> inexactIdsAsText(const QString &json);
+    static std::optional<QByteArray> inexactIdsAsText(QByteArrayView json);
     // A value as JSON writes it, without the quotes of a string: 7.9, 8, 2021, true. Empty for
     // absent and null.
     static QString textForm(const QJsonValue &value);

@@ -16,20 +16,22 @@ const QStringList kShownAsWritten = { QStringLiteral("mal_rating"), QStringLiter
 // that a double cannot hold exactly becomes text too, so it never names a neighbouring title.
 Result<QJsonValue> parseValue(const HttpResponse &response, const QStringList &asWritten = {})
 {
-    const Result<QString> text = HttpBody::decodeByContentType(response);
+    // Read as UTF-8 bytes throughout: a title of many seasons is a megabyte of text, and a
+    // decoded copy of it would be read again for each step below.
+    const Result<QByteArray> text = HttpBody::utf8ByContentType(response);
     if (!text)
         return text.failed<QJsonValue>();
-    Result<QJsonDocument> wrapped = HttpBody::parseJson(QLatin1Char('[') + text.value() + QLatin1Char(']'));
+    Result<QJsonDocument> wrapped = HttpBody::parseJson('[' + text.value() + ']');
     if (!wrapped)
         return wrapped.failed<QJsonValue>();
     // Only text the parser accepted is rewritten, so its failures speak of what was sent.
-    std::optional<QString> rewritten = AnimeSummary::inexactIdsAsText(text.value());
+    std::optional<QByteArray> rewritten = AnimeSummary::inexactIdsAsText(text.value());
     if (!asWritten.isEmpty()) {
-        if (auto reals = JsonText::wholeRealsAsText(rewritten.value_or(text.value()), asWritten))
+        if (auto reals = JsonText::wholeRealsAsText(rewritten ? QByteArrayView(*rewritten) : QByteArrayView(text.value()), asWritten))
             rewritten = std::move(reals);
     }
     if (rewritten) {
-        wrapped = HttpBody::parseJson(QLatin1Char('[') + *rewritten + QLatin1Char(']'));
+        wrapped = HttpBody::parseJson('[' + *rewritten + ']');
         if (!wrapped)
             return wrapped.failed<QJsonValue>();
     }

@@ -260,10 +260,32 @@ Result<QString> decodeByContentType(const HttpResponse &response)
     return text;
 }
 
-Result<QJsonDocument> parseJson(const QString &text)
+Result<QByteArray> checkedUtf8(const QByteArray &bytes)
+{
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return decodingFailure(QStringLiteral("Invalid UTF-8 data in the response body"));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.sliced(3);
+    return bytes;
+}
+
+Result<QByteArray> utf8ByContentType(const HttpResponse &response)
+{
+    const auto [mediaType, charset] = parseContentType(response.header("Content-Type"));
+    const bool utf8 = charset ? QStringConverter::encodingForName(charset->constData()) == QStringConverter::Utf8
+                              : mediaType == "application/json";
+    if (utf8)
+        return checkedUtf8(response.body);
+    const Result<QString> text = decodeByContentType(response);
+    if (!text)
+        return text.failed<QByteArray>();
+    return text.value().toUtf8();
+}
+
+Result<QJsonDocument> parseJson(const QByteArray &utf8)
 {
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError)
         return decodingFailure(QStringLiteral("Invalid JSON at offset %1: %2").arg(error.offset).arg(error.errorString()));
     return document;
@@ -271,7 +293,7 @@ Result<QJsonDocument> parseJson(const QString &text)
 
 Result<QJsonDocument> byByteRule(const QByteArray &body)
 {
-    const Result<QString> text = decodeUtf8(body);
+    const Result<QByteArray> text = checkedUtf8(body);
     if (!text)
         return text.failed<QJsonDocument>();
     return parseJson(text.value());
@@ -279,7 +301,7 @@ Result<QJsonDocument> byByteRule(const QByteArray &body)
 
 Result<QJsonDocument> byTextRule(const HttpResponse &response)
 {
-    const Result<QString> text = decodeByContentType(response);
+    const Result<QByteArray> text = utf8ByContentType(response);
     if (!text)
         return text.failed<QJsonDocument>();
     return parseJson(text.value());

@@ -89,8 +89,13 @@ Result<QString> decodeUtf8(const QByteArray &bytes);
 // By the charset named in Content-Type; application/json without one is UTF-8, anything else
 // without one (or no Content-Type at all) is Latin-1; a charset we cannot decode is a failure.
 Result<QString> decodeByContentType(const HttpResponse &response);
-// An object or an array; JSON's scalar documents are not bodies the catalogue sends.
-Result<QJsonDocument> parseJson(const QString &text);
+// The same text as UTF-8 bytes, without a copy: the bytes themselves when they are strict UTF-8
+// (checked as decodeUtf8 checks them; an initial byte-order mark is dropped, as it decodes).
+Result<QByteArray> checkedUtf8(const QByteArray &bytes);
+// decodeByContentType's text as UTF-8 bytes; a UTF-8 body is not decoded and encoded again.
+Result<QByteArray> utf8ByContentType(const HttpResponse &response);
+// An object or an array, from UTF-8 text; JSON's scalar documents are not bodies the catalogue sends.
+Result<QJsonDocument> parseJson(const QByteArray &utf8);
 
 // Byte rule: the bytes as strict UTF-8, then JSON, whatever the Content-Type says.
 Result<QJsonDocument> byByteRule(const QByteArray &body);

@@ -68,70 +68,82 @@ QString realNumber(double value)
 
 namespace {
 
-bool isNumberCharacter(QChar c)
+bool isNumberByte(char c)
 {
-    return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E';
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
-// The text of a string literal that starts at `from` (its opening quote): the index just past its
-// closing quote, or the end of the text when it has none.
-qsizetype endOfString(const QString &json, qsizetype from)
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The string literal that starts at `from` (its opening quote) ends just past its closing quote,
+// or at the end of the text when it has none. A quote is escaped when an odd run of backslashes
+// stands before it; the search jumps from quote to quote, as most of a body is string content.
+qsizetype endOfString(QByteArrayView json, qsizetype from)
 {
     qsizetype i = from + 1;
     while (i < json.size()) {
-        const QChar c = json.at(i);
-        if (c == u'\\')
-            i += 2;
-        else if (c == u'"')
-            return i + 1;
-        else
-            ++i;
+        const qsizetype quote = json.indexOf('"', i);
+        if (quote < 0)
+            return json.size();
+        qsizetype backslashes = 0;
+        while (json.at(quote - 1 - backslashes) == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        i = quote + 1;
     }
     return json.size();
 }
 
-QString decodedString(const QString &literal)
+// The name a quoted member literal stands for. Escapes are rare in names, so only then is the
+// literal parsed.
+QString memberName(QByteArrayView quoted)
 {
-    if (!literal.contains(u'\\'))
-        return literal.mid(1, literal.size() - 2);
-    const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + literal + u']').toUtf8());
+    if (quoted.size() < 2)
+        return QString();
+    if (!quoted.contains('\\'))
+        return QString::fromUtf8(quoted.sliced(1, quoted.size() - 2));
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + quoted.toByteArray() + ']');
     return wrapped.array().at(0).toString();
 }
 
 } // namespace
 
-std::optional<QString> wholeRealsAsText(const QString &json, const QStringList &members)
+std::optional<QByteArray> rewriteMemberReals(QByteArrayView json, const RealRewrite &rewrite)
 {
-    QString out;
+    QByteArray out;
     bool changed = false;
-    QString lastString;
-    QString member;          // the name before the last colon
-    bool memberValue = false; // the next value belongs to `member`
-    qsizetype copied = 0;    // json[copied, i) is still to be copied to `out`
+    QByteArrayView lastString; // quoted, as written; its name is read only for a real member value
+    QByteArrayView member;     // the quoted name before the last colon
+    bool memberValue = false;  // the next value belongs to `member`
+    qsizetype copied = 0;      // json[copied, i) is still to be copied to `out`
     qsizetype i = 0;
     while (i < json.size()) {
-        const QChar c = json.at(i);
-        if (c == u'"') {
+        const char c = json.at(i);
+        if (c == '"') {
             const qsizetype end = endOfString(json, i);
-            lastString = decodedString(json.mid(i, end - i));
+            lastString = json.sliced(i, end - i);
             memberValue = false;
             i = end;
-        } else if (c == u':') {
+        } else if (c == ':') {
             member = lastString;
             memberValue = true;
             ++i;
-        } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
             qsizetype end = i + 1;
-            while (end < json.size() && isNumberCharacter(json.at(end)))
+            while (end < json.size() && isNumberByte(json.at(end)))
                 ++end;
-            const QStringView literal = QStringView(json).mid(i, end - i);
-            const bool real = literal.contains(u'.') || literal.contains(u'e') || literal.contains(u'E');
-            if (memberValue && real && members.contains(member)) {
-                bool ok = false;
-                const double value = literal.toDouble(&ok);
-                if (ok && std::isfinite(value) && value == std::trunc(value)) {
-                    out += QStringView(json).mid(copied, i - copied);
-                    out += string(realNumber(value));
+            const QByteArrayView literal = json.sliced(i, end - i);
+            const bool real = literal.contains('.') || literal.contains('e') || literal.contains('E');
+            if (memberValue && real) {
+                if (const std::optional<QByteArray> replacement = rewrite(memberName(member), literal)) {
+                    if (!changed)
+                        out.reserve(json.size() + 64);
+                    out += json.sliced(copied, i - copied);
+                    out += *replacement;
                     copied = end;
                     changed = true;
                 }
@@ -139,15 +151,28 @@ std::optional<QString> wholeRealsAsText(const QString &json, const QStringList &
             memberValue = false;
             i = end;
         } else {
-            if (!c.isSpace())
+            if (!isJsonSpace(c))
                 memberValue = false;
             ++i;
         }
     }
     if (!changed)
         return std::nullopt;
-    out += QStringView(json).mid(copied);
+    out += json.sliced(copied);
     return out;
+}
+
+std::optional<QByteArray> wholeRealsAsText(QByteArrayView json, const QStringList &members)
+{
+    return rewriteMemberReals(json, [&members](const QString &member, QByteArrayView literal) -> std::optional<QByteArray> {
+        if (!members.contains(member))
+            return std::nullopt;
+        bool ok = false;
+        const double value = literal.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value != std::trunc(value))
+            return std::nullopt;
+        return string(realNumber(value)).toUtf8();
+    });
 }
 
 }

@@ -58,9 +58,9 @@ Future<Entries> readList(const QString &path, const QString &member, const QStri
                 if (!body)
                     return body.failed<Entries>();
                 // An id that a double cannot hold exactly must not name a neighbouring title: as
-                // text it is no id. The body read as UTF-8 above, so it converts without loss.
-                if (const auto rewritten = AnimeSummary::inexactIdsAsText(QString::fromUtf8(answered.value().body)))
-                    body = HttpBody::object(HttpBody::byByteRule(rewritten->toUtf8()));
+                // text it is no id.
+                if (const auto rewritten = AnimeSummary::inexactIdsAsText(answered.value().body))
+                    body = HttpBody::object(HttpBody::byByteRule(*rewritten));
                 if (!body)
                     return body.failed<Entries>();
                 const QJsonValue list = body.value().value(member);

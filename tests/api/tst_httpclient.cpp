@@ -441,6 +441,11 @@ private slots:
             QCOMPARE(text.value().toUtf8(), bytes);
         else
             QCOMPARE(text.failure().kind(), Failure::Kind::Decoding);
+        // The same check without decoding, for bodies read as bytes.
+        const auto checked = HttpBody::checkedUtf8(bytes);
+        QCOMPARE(checked.ok(), valid);
+        if (valid)
+            QCOMPARE(checked.value(), bytes);
     }
 
     // Text rule: the declared charset; application/json without one is UTF-8; anything else
@@ -459,6 +464,10 @@ private slots:
         QTest::newRow("json with other parameter") << QByteArray("application/json; version=2") << kPersianJson
                                                   << QVariant(kPersian);
         QTest::newRow("charset utf-8") << QByteArray("text/plain; charset=utf-8") << kPersianJson << QVariant(kPersian);
+        QTest::newRow("charset utf8, no dash") << QByteArray("application/json; charset=UTF8") << kPersianJson
+                                               << QVariant(kPersian);
+        QTest::newRow("byte-order mark first") << QByteArray("application/json") << "\xEF\xBB\xBF" + kPersianJson
+                                               << QVariant(kPersian);
         QTest::newRow("charset quoted, no space") << QByteArray("text/html;charset=\"UTF-8\"") << kPersianJson
                                                   << QVariant(kPersian);
         QTest::newRow("windows-1256") << QByteArray("application/json; charset=windows-1256") << arabicWindows

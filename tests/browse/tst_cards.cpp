@@ -139,10 +139,10 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, expected);
         const QStringList members = { QStringLiteral("mal_rating"), QStringLiteral("release_year") };
-        const std::optional<QString> rewritten = JsonText::wholeRealsAsText(QString::fromUtf8(json), members);
+        const std::optional<QByteArray> rewritten = JsonText::wholeRealsAsText(json, members);
         QCOMPARE(rewritten.has_value(), !expected.isEmpty());
         if (rewritten)
-            QCOMPARE(rewritten->toUtf8(), expected);
+            QCOMPARE(*rewritten, expected);
     }
 
     // An id written as a real from 2^53 up would be read as a neighbouring integer; it becomes
@@ -173,10 +173,10 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, expected);
-        const std::optional<QString> rewritten = AnimeSummary::inexactIdsAsText(QString::fromUtf8(json));
+        const std::optional<QByteArray> rewritten = AnimeSummary::inexactIdsAsText(json);
         QCOMPARE(rewritten.has_value(), !expected.isEmpty());
         if (rewritten) {
-            QCOMPARE(rewritten->toUtf8(), expected);
+            QCOMPARE(*rewritten, expected);
             QVERIFY(!QJsonDocument::fromJson(expected).isNull()); // still JSON
         }
     }
