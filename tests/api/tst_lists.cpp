@@ -1,18 +1,17 @@
 #include "Config.h"
+#include "FakeCatalogue.h"
 #include "SessionStore.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "api/ListsClient.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
-#include <mutex>
 
 using Reply = TestHttpServer::Reply;
 using Request = TestHttpServer::Request;
@@ -22,12 +21,6 @@ namespace {
 
 const QString kPersianTitle = QString::fromUtf8("شبح در پوسته");
 
-QJsonObject entryJson(qint64 id)
-{
-    return { { "anime_id", id }, { "anime_title", QStringLiteral("Title %1").arg(id) },
-             { "anime_poster_url", QStringLiteral("https://img.test/%1.jpg").arg(id) } };
-}
-
 QList<qint64> range(qint64 first, qint64 count)
 {
     QList<qint64> ids;
@@ -35,89 +28,6 @@ QList<qint64> range(qint64 first, qint64 count)
         ids.append(first + i);
     return ids;
 }
-
-// The server's side of both lists: newest entry first, each list answered in its stored order.
-// Any "METHOD path" in `failures` is answered with that status and `failureBody` instead.
-class FakeLists
-{
-public:
-    void install(TestHttpServer &server)
-    {
-        server.fallback([this](const Request &request) { return handle(request); });
-    }
-
-    void setHistory(const QList<qint64> &ids)
-    {
-        std::lock_guard lock(m_mutex);
-        m_history.clear();
-        for (qint64 id : ids)
-            m_history.append(entryJson(id));
-    }
-    QList<qint64> historyIds() const
-    {
-        std::lock_guard lock(m_mutex);
-        QList<qint64> ids;
-        for (const QJsonObject &e : m_history)
-            ids.append(e.value("anime_id").toInteger());
-        return ids;
-    }
-    void fail(const QByteArray &methodAndPath, int status, const QByteArray &body = "{\"message\":\"boom\"}")
-    {
-        std::lock_guard lock(m_mutex);
-        m_failures.insert(methodAndPath, { status, body });
-    }
-
-private:
-    Reply handle(const Request &request)
-    {
-        std::lock_guard lock(m_mutex);
-        const QByteArray key = request.method + ' ' + request.path;
-        if (m_failures.contains(key)) {
-            const auto &[status, body] = m_failures.value(key);
-            return Reply::json(status, body);
-        }
-        QList<QJsonObject> *list = nullptr;
-        QString member;
-        QByteArray base;
-        if (request.path.startsWith("/auth/history")) {
-            list = &m_history;
-            member = "history";
-            base = "/auth/history";
-        } else if (request.path.startsWith("/auth/watchlist")) {
-            list = &m_watchlist;
-            member = "watchlist";
-            base = "/auth/watchlist";
-        } else {
-            return Reply::withStatus(404);
-        }
-        if (request.method == "GET" && request.path == base) {
-            QJsonArray array;
-            for (const QJsonObject &e : *list)
-                array.append(e);
-            return Reply::json(200, QJsonDocument(QJsonObject { { member, array } }).toJson(QJsonDocument::Compact));
-        }
-        if (request.method == "POST" && request.path == base) {
-            const QJsonObject entry = QJsonDocument::fromJson(request.body).object();
-            list->prepend(entry);
-            return Reply::json(200, "{\"message\":\"added\"}");
-        }
-        if (request.method == "DELETE" && request.path == base) {
-            list->clear();
-            return Reply::json(200, "{}");
-        }
-        if (request.method == "DELETE" && request.path.startsWith(base + '/')) {
-            const qint64 id = request.path.mid(base.size() + 1).toLongLong();
-            const auto removed = list->removeIf([id](const QJsonObject &e) { return e.value("anime_id").toInteger() == id; });
-            return removed ? Reply::json(200, "{}") : Reply::json(404, "{\"message\":\"not found\"}");
-        }
-        return Reply::withStatus(405);
-    }
-
-    mutable std::mutex m_mutex;
-    QList<QJsonObject> m_history;
-    QList<QJsonObject> m_watchlist;
-    QMap<QByteArray, std::pair<int, QByteArray>> m_failures;
-};
 
 // Runs one of the eight operations by name; the failure, or nothing on success.
 std::optional<Failure> run(const QString &operation)
@@ -513,9 +423,9 @@ private slots:
         QFETCH(qint64, id);
         QFETCH(QStringList, requests);
         QFETCH(QList<qint64>, after);
-        FakeLists lists;
+        FakeCatalogue lists;
         lists.install(*m_server);
-        lists.setHistory(before);
+        lists.setHistoryIds(before);
 
         const auto result = await(ListsClient::addToHistory(id, QStringLiteral("https://img.test/%1.jpg").arg(id),
                                                             QStringLiteral("Title %1").arg(id)));
@@ -561,10 +471,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, requests);
         QFETCH(QList<qint64>, after);
-        FakeLists lists;
+        FakeCatalogue lists;
         lists.install(*m_server);
-        lists.setHistory(range(1, 50));
-        lists.fail(failing, status);
+        lists.setHistoryIds(range(1, 50));
+        lists.answer(failing, Reply::json(status, "{\"message\":\"boom\"}"));
 
         const auto result = await(ListsClient::addToHistory(20, "p", "t"));
         QVERIFY(!result.ok());

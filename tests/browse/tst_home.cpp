@@ -1,4 +1,5 @@
 #include "Durations.h"
+#include "FakeCatalogue.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -12,12 +13,10 @@
 #include <QTest>
 
 #include <memory>
-#include <mutex>
 
 using TestSupport::j;
 
 using Reply = TestHttpServer::Reply;
-using Request = TestHttpServer::Request;
 using TestSupport::await;
 
 namespace {
@@ -62,64 +61,6 @@ QByteArray sections(const QList<std::pair<QString, QJsonArray>> &list)
 
 const QString kLatest = QStringLiteral("جدیدترین انیمه‌ها");
 const QString kTop = QStringLiteral("برترین انیمه‌ها");
-
-// The catalogue and the account's watchlist as the home page meets them; any "METHOD path" can be
-// made to answer differently.
-class FakeCatalogue
-{
-public:
-    void install(TestHttpServer &server)
-    {
-        server.fallback([this](const Request &request) { return handle(request); });
-    }
-    void answer(const QByteArray &methodAndPath, const Reply &reply)
-    {
-        std::lock_guard lock(m_mutex);
-        m_overrides.insert(methodAndPath, reply);
-    }
-    void setWatchlist(const QList<qint64> &ids)
-    {
-        std::lock_guard lock(m_mutex);
-        m_watchlist = ids;
-    }
-    QList<qint64> watchlist() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_watchlist;
-    }
-
-private:
-    Reply handle(const Request &request)
-    {
-        std::lock_guard lock(m_mutex);
-        const QByteArray key = request.method + ' ' + request.path;
-        if (m_overrides.contains(key))
-            return m_overrides.value(key);
-        if (key == "GET /slider")
-            return Reply::json(200, slides(3));
-        if (key == "GET /homepage-sections")
-            return Reply::json(200, sections({ { kLatest, titles(1, 5) }, { kTop, titles(10, 3) } }));
-        if (key == "GET /auth/watchlist") {
-            QJsonArray entries;
-            for (qint64 id : m_watchlist)
-                entries.append(QJsonObject { { "anime_id", id }, { "anime_title", "t" }, { "anime_poster_url", "p" } });
-            return Reply::json(200, json(QJsonObject { { "watchlist", entries } }));
-        }
-        if (key == "POST /auth/watchlist") {
-            m_watchlist.append(QJsonDocument::fromJson(request.body).object().value("anime_id").toInteger());
-            return Reply::json(200, "{}");
-        }
-        if (request.method == "DELETE" && request.path.startsWith("/auth/watchlist/")) {
-            m_watchlist.removeAll(request.path.mid(16).toLongLong());
-            return Reply::json(200, "{}");
-        }
-        return Reply::json(404, "{}");
-    }
-
-    mutable std::mutex m_mutex;
-    QHash<QByteArray, Reply> m_overrides;
-    QList<qint64> m_watchlist;
-};
 
 QSet<qint64> ids(std::initializer_list<qint64> list)
 {
@@ -166,6 +107,10 @@ private slots:
     {
         m_server->reset();
         m_catalogue = std::make_unique<FakeCatalogue>();
+        // The front page as every case meets it unless it answers otherwise.
+        m_catalogue->answer("GET /slider", Reply::json(200, slides(3)));
+        m_catalogue->answer("GET /homepage-sections",
+                            Reply::json(200, sections({ { kLatest, titles(1, 5) }, { kTop, titles(10, 3) } })));
         m_catalogue->install(*m_server);
         m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(),
                                                                   TestSupport::ProgramFixture::Time::Manual);
@@ -372,7 +317,7 @@ private slots:
     void watchlistRefresh()
     {
         logIn();
-        m_catalogue->setWatchlist({ 1, 11 });
+        m_catalogue->setWatchlistIds({ 1, 11 });
         HomePageModel model;
         QVERIFY(model.heartsShown());
         QVERIFY(finishLoad(model, clock(), 3, *m_server));
@@ -380,7 +325,7 @@ private slots:
 
         // A failed refresh keeps the hearts as they were and the page loads normally.
         m_catalogue->answer("GET /auth/watchlist", Reply::json(500, "{}"));
-        m_catalogue->setWatchlist({ 2 });
+        m_catalogue->setWatchlistIds({ 2 });
         model.reload();
         QVERIFY(finishLoad(model, clock(), 6, *m_server));
         QVERIFY(model.errorText().isEmpty());
@@ -453,7 +398,7 @@ private slots:
         QFETCH(bool, requestSent);
         logIn();
         if (startsIn)
-            m_catalogue->setWatchlist({ 1 });
+            m_catalogue->setWatchlistIds({ 1 });
         HomePageModel model;
         QVERIFY(finishLoad(model, clock(), 3, *m_server));
         QCOMPARE(model.inWatchlist(1), startsIn);
@@ -482,7 +427,7 @@ private slots:
             QCOMPARE(messages.first().first().toString(), HomePageModel::WatchlistFailedText);
             QCOMPARE(model.inWatchlist(1), startsIn);
         } else {
-            QTRY_COMPARE(m_catalogue->watchlist().contains(1), !startsIn);
+            QTRY_COMPARE(m_catalogue->watchlistIds().contains(1), !startsIn);
             QTest::qWait(50); // negative check: the answer brings no message and no flip back
             QCOMPARE(messages.count(), 0);
             QCOMPARE(model.inWatchlist(1), !startsIn);

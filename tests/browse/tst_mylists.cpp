@@ -1,5 +1,5 @@
 #include "Durations.h"
-#include "FakeLists.h"
+#include "FakeCatalogue.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -7,6 +7,7 @@
 #include "browse/MyListsScreenModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,7 +55,7 @@ class TestMyLists : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<FakeLists> m_lists;
+    std::unique_ptr<FakeCatalogue> m_lists;
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
     ManualClock &clock() { return m_program->clock(); }
@@ -93,7 +94,7 @@ private slots:
     void init()
     {
         m_server->reset();
-        m_lists = std::make_unique<FakeLists>();
+        m_lists = std::make_unique<FakeCatalogue>();
         m_lists->install(*m_server);
         m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(),
                                                                   TestSupport::ProgramFixture::Time::Manual);
@@ -129,8 +130,8 @@ private slots:
     void loadsBothListsAfterTheMinimumTime()
     {
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 3, 1 }));
-        m_lists->setHistory(FakeLists::entries({ 1, 2, 3 }));
+        m_lists->setWatchlistIds({ 3, 1 });
+        m_lists->setHistoryIds({ 1, 2, 3 });
         MyListsScreenModel model;
         QAbstractItemModelTester watchlistTester(model.watchlist(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         QAbstractItemModelTester historyTester(model.history(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -213,8 +214,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, errorText);
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 1 }));
-        m_lists->setHistory(FakeLists::entries({ 2 }));
+        m_lists->setWatchlistIds({ 1 });
+        m_lists->setHistoryIds({ 2 });
         m_lists->answer("GET " + path, Reply::json(status, body));
         auto model = loaded();
         QVERIFY(model);
@@ -235,7 +236,7 @@ private slots:
     void clearButtonFollowsTheTab()
     {
         logIn();
-        m_lists->setHistory(FakeLists::entries({ 5, 6 }));
+        m_lists->setHistoryIds({ 5, 6 });
         auto model = loaded();
         QVERIFY(model);
         QSignalSpy changed(model.get(), &MyListsScreenModel::clearEnabledChanged);
@@ -260,8 +261,8 @@ private slots:
     void historyHeartWaitsForTheServer()
     {
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 9 }));
-        m_lists->setHistory(FakeLists::entries({ 4, 9 }));
+        m_lists->setWatchlistIds({ 9 });
+        m_lists->setHistoryIds({ 4, 9 });
         auto model = loaded();
         QVERIFY(model);
         m_lists->answer("POST /auth/watchlist", held(Reply::json(200, "{}")));
@@ -308,7 +309,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, sent);
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 9 }));
+        m_lists->setWatchlistIds({ 9 });
         m_lists->setHistory(QJsonDocument::fromJson(history).array());
         m_lists->answer("POST /auth/watchlist", Reply::json(400, j("{'message':'no'}")));
         m_lists->answer("DELETE /auth/watchlist/9", Reply::json(404, "{}"));
@@ -340,7 +341,7 @@ private slots:
         QFETCH(QList<qint64>, after);
         QFETCH(QString, message);
         logIn();
-        m_lists->setHistory(FakeLists::entries({ 7, 8, 7 }));
+        m_lists->setHistoryIds({ 7, 8, 7 });
         if (status != 200)
             m_lists->answer("DELETE /auth/history/7", Reply::json(status, "{}"));
         auto model = loaded();
@@ -377,7 +378,7 @@ private slots:
         QFETCH(qint64, removed);
         QFETCH(QList<qint64>, after);
         logIn();
-        m_lists->setHistory(FakeLists::entries(history));
+        m_lists->setHistoryIds(history);
         auto model = loaded();
         QVERIFY(model);
         QSignalSpy messages(model.get(), &MyListsScreenModel::message);
@@ -401,7 +402,7 @@ private slots:
     void pickSurvivesMovingRows()
     {
         logIn();
-        m_lists->setHistory(FakeLists::entries({ 7, 8, 9 }));
+        m_lists->setHistoryIds({ 7, 8, 9 });
         auto model = loaded();
         QVERIFY(model);
         QSignalSpy messages(model.get(), &MyListsScreenModel::message);
@@ -435,8 +436,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 1, 2 }));
-        m_lists->setHistory(FakeLists::entries({ 2, 3 }));
+        m_lists->setWatchlistIds({ 1, 2 });
+        m_lists->setHistoryIds({ 2, 3 });
         const QByteArray path = listType == kWatchlist ? "/auth/watchlist" : "/auth/history";
         if (status != 200)
             m_lists->answer("DELETE " + path, Reply::json(status, "{}"));
@@ -463,7 +464,7 @@ private slots:
     void returningFromATitleReloads()
     {
         logIn();
-        m_lists->setHistory(FakeLists::entries({ 12 }));
+        m_lists->setHistoryIds({ 12 });
         auto model = loaded();
         QVERIFY(model);
         model->shownAgain(); // shown again without a title in between: nothing to do

@@ -3,7 +3,7 @@
 // the page afresh each time it is shown.
 
 #include "Durations.h"
-#include "FakeLists.h"
+#include "FakeCatalogue.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -35,7 +35,7 @@ class TestMyListsView : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<FakeLists> m_lists;
+    std::unique_ptr<FakeCatalogue> m_lists;
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
     void logIn() { QVERIFY(await(m_program->session().saveLogin("reader_1", "tok-lists")).ok()); }
@@ -76,7 +76,7 @@ private slots:
     void init()
     {
         m_server->reset();
-        m_lists = std::make_unique<FakeLists>();
+        m_lists = std::make_unique<FakeCatalogue>();
         m_lists->install(*m_server);
         m_program->navigation().clear();
     }
@@ -120,8 +120,8 @@ private slots:
     void keyboardThroughTabsCardsAndDialogs()
     {
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 2 }));
-        m_lists->setHistory(FakeLists::entries({ 3, 2, 3 }));
+        m_lists->setWatchlistIds({ 2 });
+        m_lists->setHistoryIds({ 3, 2, 3 });
         auto engine = openPage(2);
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
@@ -183,7 +183,7 @@ private slots:
     {
         logIn();
         const qint64 big = 9007199254740993; // 2^53 + 1
-        m_lists->setHistory(FakeLists::entries({ big }));
+        m_lists->setHistoryIds({ big });
         auto engine = openPage(2);
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
@@ -204,7 +204,7 @@ private slots:
     void historyHeartTurnsRedAfterTheServer()
     {
         logIn();
-        m_lists->setHistory(FakeLists::entries({ 4 }));
+        m_lists->setHistoryIds({ 4 });
         Reply held = Reply::json(200, "{}");
         held.hold = true;
         m_lists->answer("POST /auth/watchlist", held);
@@ -228,7 +228,7 @@ private slots:
     void clearingFailsWithTheTextForm()
     {
         logIn();
-        m_lists->setHistory(FakeLists::entries({ 5 }));
+        m_lists->setHistoryIds({ 5 });
         m_lists->answer("DELETE /auth/history", Reply::json(500, "{}"));
         auto engine = openPage(2);
         QVERIFY(engine);
@@ -250,7 +250,7 @@ private slots:
     void shellRebuildsThePage()
     {
         logIn();
-        m_lists->setWatchlist(FakeLists::entries({ 1 }));
+        m_lists->setWatchlistIds({ 1 });
         m_lists->answer("GET /auth/me", Reply::json(200, j("{'username':'reader_1'}")));
         auto engine = loadRoot(Screens::mainShell());
         QVERIFY(engine);

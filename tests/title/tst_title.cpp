@@ -1,4 +1,5 @@
 #include "Durations.h"
+#include "FakeCatalogue.h"
 #include "ProgramFixture.h"
 #include "SessionStore.h"
 #include "TestHttpServer.h"
@@ -14,7 +15,6 @@
 #include <QTest>
 
 #include <memory>
-#include <mutex>
 
 using Reply = TestHttpServer::Reply;
 using Request = TestHttpServer::Request;
@@ -40,57 +40,6 @@ QJsonObject fullDetail(qint64 id)
     return detail;
 }
 
-// The catalogue and the account's lists as the title screen meets them; any "METHOD path" can be
-// made to answer differently.
-class FakeServer
-{
-public:
-    void install(TestHttpServer &server)
-    {
-        server.fallback([this](const Request &request) { return handle(request); });
-    }
-    void answer(const QByteArray &methodAndPath, const Reply &reply)
-    {
-        std::lock_guard lock(m_mutex);
-        m_overrides.insert(methodAndPath, reply);
-    }
-    void setWatchlist(const QList<qint64> &ids)
-    {
-        std::lock_guard lock(m_mutex);
-        m_watchlist = ids;
-    }
-
-private:
-    Reply handle(const Request &request)
-    {
-        std::lock_guard lock(m_mutex);
-        const QByteArray key = request.method + ' ' + request.path;
-        if (m_overrides.contains(key))
-            return m_overrides.value(key);
-        if (request.method == "GET" && request.path.startsWith("/animes/"))
-            return Reply::json(200, json(fullDetail(request.path.mid(8).toLongLong())));
-        if (key == "GET /find-by-title")
-            return Reply::json(200, "{\"id\": 77}");
-        if (key == "GET /auth/history")
-            return Reply::json(200, "{\"history\": []}");
-        if (key == "POST /auth/history")
-            return Reply::json(200, "{}");
-        if (key == "GET /auth/watchlist") {
-            QJsonArray entries;
-            for (qint64 id : m_watchlist)
-                entries.append(QJsonObject { { "anime_id", id }, { "anime_title", "t" }, { "anime_poster_url", "p" } });
-            return Reply::json(200, json(QJsonObject { { "watchlist", entries } }));
-        }
-        if (key == "POST /auth/watchlist" || (request.method == "DELETE" && request.path.startsWith("/auth/")))
-            return Reply::json(200, "{}");
-        return Reply::json(404, "{}");
-    }
-
-    std::mutex m_mutex;
-    QHash<QByteArray, Reply> m_overrides;
-    QList<qint64> m_watchlist;
-};
-
 }
 
 // The title screen's model against a catalogue on a local server, on a clock the tests move.
@@ -99,7 +48,7 @@ class TestTitle : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<FakeServer> m_fake;
+    std::unique_ptr<FakeCatalogue> m_fake;
     std::unique_ptr<TestSupport::ProgramFixture> m_program;
 
     ManualClock &clock() { return m_program->clock(); }
@@ -167,7 +116,15 @@ private slots:
     void init()
     {
         m_server->reset();
-        m_fake = std::make_unique<FakeServer>();
+        m_fake = std::make_unique<FakeCatalogue>();
+        // Every title has a full record, and every title looked up by name is title 77.
+        m_fake->serveOthers([](const Request &request) {
+            if (request.method == "GET" && request.path.startsWith("/animes/"))
+                return Reply::json(200, json(fullDetail(request.path.mid(8).toLongLong())));
+            if (request.method == "GET" && request.path == "/find-by-title")
+                return Reply::json(200, "{\"id\": 77}");
+            return FakeCatalogue::notFound();
+        });
         m_fake->install(*m_server);
         m_program = std::make_unique<TestSupport::ProgramFixture>(m_server->baseUrl(), TestSupport::ProgramFixture::Time::Manual);
     }
@@ -404,14 +361,17 @@ private slots:
         QFETCH(bool, inWatchlist);
         if (loggedIn)
             logIn();
-        m_fake->setWatchlist(watchlist);
+        m_fake->setWatchlistIds(watchlist);
         for (int round = 1; round <= 2; ++round) {
+            // Each round opens a title the history does not hold yet: telling it is a read and a post.
+            m_fake->setHistoryIds({});
             const int before = m_server->requestCount();
             auto model = open(5);
             QCOMPARE(model->heartShown(), loggedIn);
             QVERIFY(finishLoad(*model, before + (loggedIn ? 4 : 1)));
             QCOMPARE(model->inWatchlist(), inWatchlist);
             QCOMPARE(requestsTo("POST /auth/history"), loggedIn ? round : 0);
+            QCOMPARE(m_fake->historyIds(), loggedIn ? QList<qint64> { 5 } : QList<qint64> {});
         }
         QCOMPARE(requestsUnder("/auth/"), loggedIn ? 6 : 0);
         if (loggedIn) {
@@ -436,7 +396,7 @@ private slots:
         QFETCH(QByteArray, route);
         QFETCH(QByteArray, detail);
         logIn();
-        m_fake->setWatchlist({ 5 });
+        m_fake->setWatchlistIds({ 5 });
         if (!route.isEmpty())
             m_fake->answer(route, Reply::json(500, "{}"));
         if (!detail.isEmpty())
@@ -466,7 +426,7 @@ private slots:
     {
         QFETCH(QByteArray, silent);
         logIn();
-        m_fake->setWatchlist({ 5 });
+        m_fake->setWatchlistIds({ 5 });
         Reply held = Reply::json(200, "{}");
         held.hold = true;
         m_fake->answer(silent, held);
@@ -516,7 +476,7 @@ private slots:
         QFETCH(bool, endsIn);
         QFETCH(QString, text);
         logIn();
-        m_fake->setWatchlist(startsIn ? QList<qint64> { 5 } : QList<qint64> {});
+        m_fake->setWatchlistIds(startsIn ? QList<qint64> { 5 } : QList<qint64> {});
         auto model = open(5);
         QVERIFY(finishLoad(*model, 4));
         QCOMPARE(model->inWatchlist(), startsIn);
