@@ -21,15 +21,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QProcess>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using Reply = TestHttpServer::Reply;
 
@@ -70,6 +72,21 @@ QByteArray detailBody(int id, int seasons, int episodes)
     return QJsonDocument(detail).toJson(QJsonDocument::Compact);
 }
 
+// Runs the event loop until `done` holds, looked at each time `sender` emits `changed`: no sleep
+// between looks adds to the time measured. False when it did not hold within `timeoutMs`.
+bool runUntil(const std::function<bool()> &done, QObject *sender, const QMetaMethod &changed, int timeoutMs)
+{
+    QEventLoop loop;
+    QObject::connect(sender, changed, &loop, loop.metaObject()->method(loop.metaObject()->indexOfSlot("quit()")));
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    while (!done() && deadline.isActive())
+        loop.exec();
+    return done();
+}
+
 // The title screen for `id`, from its opening to the first frame that shows the title; `ms` is
 // that time. Nothing when it did not open.
 std::unique_ptr<QQmlApplicationEngine> open(TestSupport::ProgramFixture &program, int id, double *ms)
@@ -85,16 +102,22 @@ std::unique_ptr<QQmlApplicationEngine> open(TestSupport::ProgramFixture &program
     QQuickWindow *window = UiTestSupport::window(*engine);
     // No minimum wait: the time measured is the program's own.
     program.clock().advance(Durations::TitleMinimumLoading);
-    if (!QTest::qWaitFor([&] { return screen->property("showsContent").toBool(); }, 120000)) {
+    const QQmlProperty showsContent(screen, QStringLiteral("showsContent"));
+    if (!runUntil([&] { return showsContent.read().toBool(); }, screen, showsContent.property().notifySignal(), 120000)) {
         std::fprintf(stderr, "bench-title: title %d did not show\n", id);
         return nullptr;
     }
+    // Frames are swapped on the render thread; the flag is set on this one, in the loop below.
     bool swapped = false;
-    // Disconnected before `swapped` goes out of scope: the window lives on and draws again.
-    const QMetaObject::Connection seen
-            = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    QEventLoop loop;
+    const QMetaObject::Connection seen = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
     window->update();
-    const bool drawn = QTest::qWaitFor([&] { return swapped; }, 60000);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool drawn = swapped;
     QObject::disconnect(seen);
     if (!drawn) {
         std::fprintf(stderr, "bench-title: no frame for title %d\n", id);
