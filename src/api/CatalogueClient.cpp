@@ -5,15 +5,40 @@
 #include "AnimeSummary.h"
 #include "JsonText.h"
 
+#include <algorithm>
+
 namespace {
 
 // The members that titles shown as the server sent them display in their JSON text form.
 const QStringList kShownAsWritten = { QStringLiteral("mal_rating"), QStringLiteral("release_year") };
 
-// Any JSON value, scalars included: the document parser takes only objects and arrays, so the
-// text is read as the single element of an array. Members named in `asWritten` keep a whole
-// real number's decimal form ("8.0") as text, which the parser would turn into an integer; an id
-// that a double cannot hold exactly becomes text too, so it never names a neighbouring title.
+// The one JSON value `utf8` holds, scalars included: the document parser takes only objects and
+// arrays, so other text is read as the single element of an array. An object or an array is read
+// as it stands, which spares a long answer a copy; should that fail, the wrapped reading gives the
+// failure, so that it reads the same whatever the text began with.
+Result<QJsonValue> wholeValue(const QByteArray &utf8)
+{
+    const qsizetype first = std::find_if(utf8.cbegin(), utf8.cend(), [](char c) {
+                                return c != ' ' && c != '\t' && c != '\n' && c != '\r';
+                            }) - utf8.cbegin();
+    if (first < utf8.size() && (utf8.at(first) == '{' || utf8.at(first) == '[')) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+        if (error.error == QJsonParseError::NoError)
+            return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
+    const Result<QJsonDocument> wrapped = HttpBody::parseJson('[' + utf8 + ']');
+    if (!wrapped)
+        return wrapped.failed<QJsonValue>();
+    const QJsonArray array = wrapped.value().array();
+    if (array.size() != 1)
+        return Failure::decoding(QStringLiteral("Expected one JSON value in the response body"));
+    return array.first();
+}
+
+// The body's JSON value. Members named in `asWritten` keep a whole real number's decimal form
+// ("8.0") as text, which the parser would turn into an integer; an id that a double cannot hold
+// exactly becomes text too, so it never names a neighbouring title.
 Result<QJsonValue> parseValue(const HttpResponse &response, const QStringList &asWritten = {})
 {
     // Read as UTF-8 bytes throughout: a title of many seasons is a megabyte of text, and a
@@ -21,24 +46,16 @@ Result<QJsonValue> parseValue(const HttpResponse &response, const QStringList &a
     const Result<QByteArray> text = HttpBody::utf8ByContentType(response);
     if (!text)
         return text.failed<QJsonValue>();
-    Result<QJsonDocument> wrapped = HttpBody::parseJson('[' + text.value() + ']');
-    if (!wrapped)
-        return wrapped.failed<QJsonValue>();
+    Result<QJsonValue> value = wholeValue(text.value());
+    if (!value)
+        return value;
     // Only text the parser accepted is rewritten, so its failures speak of what was sent.
     std::optional<QByteArray> rewritten = AnimeSummary::inexactIdsAsText(text.value());
     if (!asWritten.isEmpty()) {
         if (auto reals = JsonText::wholeRealsAsText(rewritten ? QByteArrayView(*rewritten) : QByteArrayView(text.value()), asWritten))
             rewritten = std::move(reals);
     }
-    if (rewritten) {
-        wrapped = HttpBody::parseJson('[' + *rewritten + ']');
-        if (!wrapped)
-            return wrapped.failed<QJsonValue>();
-    }
-    const QJsonArray array = wrapped.value().array();
-    if (array.size() != 1)
-        return Failure::decoding(QStringLiteral("Expected one JSON value in the response body"));
-    return array.first();
+    return rewritten ? wholeValue(*rewritten) : value;
 }
 
 Failure wrongType(const QString &what, const char *expected, const QJsonValue &found)
