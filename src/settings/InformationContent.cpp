@@ -3,49 +3,7 @@
 #include "AppVersion.h"
 #include "Navigation.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-namespace {
-
-// The texts are built into the program; a missing one is a build fault, not a user's problem.
-QString resourceText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Built-in text %s is missing", qPrintable(path));
-    return QString::fromUtf8(file.readAll());
-}
-}
-
 InformationContent::InformationContent(QObject *parent) : QObject(parent) { }
-
-const QList<FaqEntry> &InformationContent::faq()
-{
-    static const QList<FaqEntry> entries = [] {
-        QList<FaqEntry> read;
-        const QJsonArray array =
-                QJsonDocument::fromJson(resourceText(QStringLiteral(":/assets/information/faq.json")).toUtf8()).array();
-        for (const QJsonValue &item : array)
-            read.append({ item[QLatin1String("question")].toString(), item[QLatin1String("answer")].toString() });
-        return read;
-    }();
-    return entries;
-}
-
-const QString &InformationContent::terms()
-{
-    static const QString text = resourceText(QStringLiteral(":/assets/information/terms.txt"));
-    return text;
-}
-
-const QString &InformationContent::privacy()
-{
-    static const QString text = resourceText(QStringLiteral(":/assets/information/privacy.txt"));
-    return text;
-}
 
 QString InformationContent::versionLine()
 {
@@ -78,7 +36,7 @@ QVariantMap InformationContent::forQml(const DeveloperEntry &entry)
 QVariantList InformationContent::faqForQml()
 {
     QVariantList list;
-    for (const FaqEntry &entry : faq())
+    for (const BuiltInTexts::FaqEntry &entry : BuiltInTexts::faq())
         list.append(QVariantMap { { QStringLiteral("question"), entry.question },
                                   { QStringLiteral("answer"), entry.answer } });
     return list;

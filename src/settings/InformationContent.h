@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuiltInTexts.h"
 #include "Config.h"
 
 #include <QObject>
@@ -7,33 +8,22 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-struct FaqEntry
-{
-    QString question;
-    QString answer;
-};
-
-// What the information pages show: the questions and answers, the terms of use and the privacy
-// policy shipped with the program, the version line, and this installation's developer entries.
+// What the information pages show: the built-in texts, the version line, and this installation's
+// developer entries.
 class InformationContent : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QVariantList faq READ faqForQml CONSTANT)
-    Q_PROPERTY(QString termsText READ terms CONSTANT)
-    Q_PROPERTY(QString privacyText READ privacy CONSTANT)
+    Q_PROPERTY(QString termsText READ termsText CONSTANT)
+    Q_PROPERTY(QString privacyText READ privacyText CONSTANT)
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
     Q_PROPERTY(QVariantList developers READ developersForQml CONSTANT)
 
 public:
     explicit InformationContent(QObject *parent = nullptr);
 
-    // In their fixed order.
-    static const QList<FaqEntry> &faq();
-    // The long texts as written, with their "**" heading markers.
-    static const QString &terms();
-    static const QString &privacy();
     static QString versionLine();
 
     // The text a policy page shows: every "**" taken out, read from the start, so that "***"
@@ -49,5 +39,7 @@ public:
 
 private:
     static QVariantList faqForQml();
+    static QString termsText() { return BuiltInTexts::terms(); }
+    static QString privacyText() { return BuiltInTexts::privacy(); }
     static QVariantList developersForQml();
 };

@@ -1,5 +1,6 @@
 #include "CacheCleaning.h"
 #include "Config.h"
+#include "BuiltInTexts.h"
 #include "InformationContent.h"
 #include "ProgramFixture.h"
 #include "SecureStore.h"
@@ -311,7 +312,7 @@ private slots:
     // The content shipped with the program keeps the order and openings its pages are built on.
     void shippedQuestions()
     {
-        const QList<FaqEntry> &faq = InformationContent::faq();
+        const QList<BuiltInTexts::FaqEntry> &faq = BuiltInTexts::faq();
         const QList<std::pair<QString, QString>> expected = {
             { "چگونه می‌توانم یک قسمت را دانلود کنم؟",
               "در صفحه اطلاعات انیمه، روی بخش دانلود (معمولاً به شکل فلش رو به پایین) ضربه بزنید" },
@@ -337,13 +338,13 @@ private slots:
         QTest::addColumn<QStringList>("headings");
         QTest::addColumn<int>("about");
         const QString date = QStringLiteral("تاریخ آخرین بروزرسانی: ۲۶ آگوست ۲۰۲۵");
-        QTest::newRow("terms") << InformationContent::terms()
+        QTest::newRow("terms") << BuiltInTexts::terms()
                                << QStringList { "قوانین و مقررات استفاده", date, "۱. حساب کاربری و ثبت‌نام",
                                                 "۲. استفاده از سرویس", "۳. محتوا", "۴. محدودیت مسئولیت",
                                                 "۵. مالکیت معنوی", "۶. خاتمه دسترسی", "۷. تغییرات در قوانین",
                                                 "تماس با ما" }
                                << 2100;
-        QTest::newRow("privacy") << InformationContent::privacy()
+        QTest::newRow("privacy") << BuiltInTexts::privacy()
                                  << QStringList { "سیاست حریم خصوصی", date, "۱. اطلاعاتی که جمع‌آوری می‌کنیم",
                                                   "الف) اطلاعاتی که شما مستقیماً ارائه می‌دهید:",
                                                   "ب) اطلاعاتی که به صورت خودکار جمع‌آوری می‌شود:",

@@ -1,4 +1,5 @@
 #include "Config.h"
+#include "BuiltInTexts.h"
 #include "InformationContent.h"
 #include "ProgramFixture.h"
 #include "TestHttpServer.h"
@@ -262,8 +263,8 @@ private slots:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("text");
-        QTest::newRow("terms") << "قوانین و مقررات" << InformationContent::terms();
-        QTest::newRow("privacy") << "سیاست حریم خصوصی" << InformationContent::privacy();
+        QTest::newRow("terms") << "قوانین و مقررات" << BuiltInTexts::terms();
+        QTest::newRow("privacy") << "سیاست حریم خصوصی" << BuiltInTexts::privacy();
     }
     void informationPages()
     {
@@ -272,11 +273,11 @@ private slots:
         auto engine = openSettings();
         QVERIFY(engine);
         QQuickWindow *w = window(*engine);
-        const QString question = InformationContent::faq().first().question;
+        const QString question = BuiltInTexts::faq().first().question;
         QVERIFY(!findAccessible(w, question));
         QVERIFY(pressAccessible(w, QStringLiteral("سوالات متداول (FAQ)")));
         QTRY_VERIFY(findAccessible(w, question));
-        QVERIFY(findAccessible(w, InformationContent::faq().last().answer));
+        QVERIFY(findAccessible(w, BuiltInTexts::faq().last().answer));
 
         QVERIFY(pressAccessible(w, row));
         QTRY_COMPARE(screenName(currentScreen(*engine)), QStringLiteral("PolicyTextPage"));

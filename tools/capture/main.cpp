@@ -2,13 +2,13 @@
 //   zorvane-capture --out DIR [--only NAME_PREFIX] [--api-base-url URL ...]   (the program's own options)
 // Nothing is stored: the secure store is kept in memory for the run.
 
+#include "BuiltInTexts.h"
 #include "ResumePositions.h"
 #include "SecureStore.h"
 #include "SessionStore.h"
 #include "api/AccountClient.h"
 #include "app/ProgramServices.h"
 #include "app/StartUp.h"
-#include "settings/InformationContent.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -205,9 +205,9 @@ QList<Shot> plan()
                       QMetaObject::invokeMethod(currentScreen(window), "askRestoreDefaults");
                   } });
     shots.append({ QStringLiteral("policy-terms"),
-                   Screens::policyText(QStringLiteral("قوانین و مقررات"), InformationContent::terms()), {} });
+                   Screens::policyText(QStringLiteral("قوانین و مقررات"), BuiltInTexts::terms()), {} });
     shots.append({ QStringLiteral("policy-privacy"),
-                   Screens::policyText(QStringLiteral("سیاست حریم خصوصی"), InformationContent::privacy()), {} });
+                   Screens::policyText(QStringLiteral("سیاست حریم خصوصی"), BuiltInTexts::privacy()), {} });
     // A title of the demo catalogue: while it loads, loaded with its first group and season open,
     // its related titles, and an id the catalogue does not know.
     const ScreenRequest title = Screens::title(1001);
