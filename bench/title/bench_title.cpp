@@ -40,7 +40,7 @@ using namespace BenchSupport;
 namespace {
 
 constexpr double kGoalRatio = 1.2;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kSmallId = 1;
 constexpr int kLongId = 2;
 
