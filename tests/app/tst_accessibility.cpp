@@ -391,15 +391,24 @@ private slots:
     {
         if (qstrcmp(QTest::currentTestFunction(), "keysPressTheFocusedButton") != 0)
             m_kept.reset();
+        // Only what a row changed is set back: each setter writes to the keyring, whose jobs run
+        // one at a time, and a read a screen makes would wait behind hundreds of them.
         AppSettings &settings = m_program->settings();
-        settings.setUseSystemTheme(false);
-        settings.setIsDark(false);
-        settings.setUseSystemColor(false);
-        settings.setColorIndex(0);
-        settings.setDataSaverEnabled(false);
+        if (settings.useSystemTheme())
+            settings.setUseSystemTheme(false);
+        if (settings.isDark())
+            settings.setIsDark(false);
+        if (settings.useSystemColor())
+            settings.setUseSystemColor(false);
+        if (settings.colorIndex() != 0)
+            settings.setColorIndex(0);
+        if (settings.dataSaverEnabled())
+            settings.setDataSaverEnabled(false);
     }
     void cleanupTestCase()
     {
+        for (const char *scheme : { "http", "https" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         m_kept.reset();
         DownloadsFolder::setLocator({});
         m_program.reset();
