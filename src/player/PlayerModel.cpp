@@ -161,7 +161,8 @@ void PlayerModel::propertyChanged(const QString &name, const QVariant &value)
         emit durationChanged();
         updateUpNext();
     } else if (key == MpvProperty::EofReached) {
-        if (value.toBool())
+        m_atEnd = value.toBool();
+        if (m_atEnd)
             reachedEnd();
     } else if (key == MpvProperty::Pause) {
         m_paused = value.toBool();
@@ -461,6 +462,10 @@ void PlayerModel::storePosition()
     // must not lose the place.
     if (m_state != State::Playing || m_position < 0 || m_resumeOffered)
         return;
+    // At the end the watched mark, already written, says all there is; the pause at the end and
+    // the next episode's opening need not write the same again.
+    if (m_atEnd)
+        return;
     ResumePositions().store(m_url, m_position, m_duration);
 }
 
@@ -529,6 +534,7 @@ void PlayerModel::openEpisode(int index)
     m_duration = -1;
     m_subtitleAdds.clear();
     m_upNextCancelled = false;
+    m_atEnd = false;
     setResumeOffered(false);
     emit stateChanged();
     emit positionChanged();

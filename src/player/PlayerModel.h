@@ -292,6 +292,7 @@ private:
     bool m_upNextShown = false;
     int m_upNextSeconds = 0;
     bool m_upNextCancelled = false;
+    bool m_atEnd = false; // mpv stands at the file's end (eof-reached), with the file kept open
 
     quint64 m_nextReply = 1;
     // sub-add requests on their way: reply id → the external tracks they replace.

@@ -11,6 +11,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -561,8 +563,22 @@ private slots:
         QCOMPARE(model->episodeLabel(), QStringLiteral("قسمت ۲"));
         QCOMPARE(model->state(), PlayerModel::State::Playing);
 
+        // The watched mark written at the end stands: leaving the ended episode writes nothing
+        // more. The file is laid out as the program never writes it, so any write would show.
+        QTRY_VERIFY(model->paused());
+        QFile positions(ResumePositions::defaultFile());
+        QVERIFY(positions.open(QIODevice::ReadOnly));
+        const QByteArray laidOut = QJsonDocument::fromJson(positions.readAll()).toJson(QJsonDocument::Indented);
+        positions.close();
+        QVERIFY(positions.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(positions.write(laidOut), laidOut.size());
+        positions.close();
+
         model->playNext();
         QTRY_COMPARE(model->episodeLabel(), QStringLiteral("قسمت ۳"));
+        QVERIFY(positions.open(QIODevice::ReadOnly));
+        QCOMPARE(positions.readAll(), laidOut);
+        positions.close();
         QVERIFY(playing(*model));
         QVERIFY(!model->hasNext());
         QVERIFY(model->upNextText().isEmpty());
