@@ -9,17 +9,13 @@ namespace {
 // A member that is a string, else nothing (absent, null or another type).
 std::optional<QString> stringMember(const QJsonObject &object, QLatin1String member)
 {
-    const QJsonValue value = object.value(member);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return AnimeSummary::stringValue(object.value(member));
 }
 
 // A member shown in whatever JSON form it came, or `fallback` when absent or null.
 QString shownMember(const QJsonObject &object, QLatin1String member, const QString &fallback)
 {
-    const QJsonValue value = object.value(member);
-    return value.isUndefined() || value.isNull() ? fallback : AnimeSummary::textForm(value);
+    return AnimeSummary::shownForm(object.value(member)).value_or(fallback);
 }
 
 QJsonArray arrayMember(const QJsonObject &object, QLatin1String member)

@@ -152,6 +152,20 @@ QString AnimeSummary::textForm(const QJsonValue &value)
     return {};
 }
 
+std::optional<QString> AnimeSummary::shownForm(const QJsonValue &value)
+{
+    if (absentOrNull(value))
+        return std::nullopt;
+    return textForm(value);
+}
+
+std::optional<QString> AnimeSummary::stringValue(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
 QString AnimeSummary::text(const QJsonObject &object, const QString &member)
 {
     const QJsonValue value = object.value(member);

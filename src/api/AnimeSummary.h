@@ -52,6 +52,10 @@ struct AnimeSummary
     // A value as JSON writes it, without the quotes of a string: 7.9, 8, 2021, true. Empty for
     // absent and null.
     static QString textForm(const QJsonValue &value);
+    // The same, or nothing when the value is absent or null.
+    static std::optional<QString> shownForm(const QJsonValue &value);
+    // The value when it is a string, else nothing (absent, null, or another type).
+    static std::optional<QString> stringValue(const QJsonValue &value);
     // A member that is a string, else "" (absent, null, or another type).
     static QString text(const QJsonObject &object, const QString &member);
 };

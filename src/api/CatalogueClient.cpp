@@ -5,8 +5,6 @@
 #include "AnimeSummary.h"
 #include "JsonText.h"
 
-#include <algorithm>
-
 namespace {
 
 // The members that titles shown as the server sent them display in their JSON text form.
@@ -18,15 +16,11 @@ const QStringList kShownAsWritten = { QStringLiteral("mal_rating"), QStringLiter
 // failure, so that it reads the same whatever the text began with.
 Result<QJsonValue> wholeValue(const QByteArray &utf8)
 {
-    const qsizetype first = std::find_if(utf8.cbegin(), utf8.cend(), [](char c) {
-                                return c != ' ' && c != '\t' && c != '\n' && c != '\r';
-                            }) - utf8.cbegin();
-    if (first < utf8.size() && (utf8.at(first) == '{' || utf8.at(first) == '[')) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
-        if (error.error == QJsonParseError::NoError)
-            return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    }
+    // A scalar is refused here, and read wrapped below.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error == QJsonParseError::NoError)
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     const Result<QJsonDocument> wrapped = HttpBody::parseJson('[' + utf8 + ']');
     if (!wrapped)
         return wrapped.failed<QJsonValue>();

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-// The titles of one catalogue path loaded so far, for a grid of cards. Pages come only when the grid's controller asks (its scroll and fill rules), never
-// because a view built its last card.
+// The titles of one catalogue path loaded so far, for a grid of cards. Pages come only when the
+// grid's controller asks (its scroll and fill rules), never because a view built its last card.
 class CatalogueItems : public PagedList<AnimeCard>
 {
     Q_OBJECT
