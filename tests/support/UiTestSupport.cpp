@@ -4,14 +4,14 @@
 #include "app/StartUp.h"
 
 #include <QAccessible>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQuickStyle>
-#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
@@ -153,15 +153,24 @@ bool waitForFrames(QQuickWindow *window, int frames, int timeoutMs)
 {
     if (!window)
         return false;
-    // frameSwapped may come from the render thread; the spy queues it to this one.
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    QDeadlineTimer deadline(timeoutMs);
-    while (swapped.count() < frames) {
+    // frameSwapped comes from the render thread. It is counted on this thread through a queued
+    // connection: a QSignalSpy would be written to from the render thread, even as it went.
+    int swapped = 0;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject counter; // goes first: no count is delivered after the wait
+    QObject::connect(window, &QQuickWindow::frameSwapped, &counter, [&] {
+        ++swapped;
+        loop.quit();
+    }, Qt::QueuedConnection);
+    deadline.start(timeoutMs);
+    while (swapped < frames && deadline.isActive()) {
         window->update(); // a window at rest draws nothing until asked
-        if (!swapped.wait(int(std::max<qint64>(deadline.remainingTime(), 1))) && deadline.hasExpired())
-            return false;
+        loop.exec();
     }
-    return true;
+    return swapped >= frames;
 }
 
 QQuickItem *currentScreen(QQmlApplicationEngine &engine)
