@@ -7,6 +7,7 @@
 #include "app/ProgramServices.h"
 #include "api/PosterCache.h"
 #include "app/StartUp.h"
+#include "platform/GraphicsWarmUp.h"
 #include "player/MpvLibrary.h"
 
 #include <QDeadlineTimer>
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
     // The video view renders through OpenGL; the choice must precede the application object.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    // The graphics driver loads beside everything up to the window's creation.
+    GraphicsWarmUp graphicsWarmUp;
     StartUp::configureApplication();
     mark("application object, style and start fonts");
 
@@ -120,12 +123,15 @@ int main(int argc, char *argv[])
     }
 
     services.systemColors.start();
+    StartUp::prepareStartScreenFaces();
     if (rootComponent.isLoading()) {
         QEventLoop loop;
         QObject::connect(&rootComponent, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
         loop.exec();
     }
     mark("views compiled");
+    graphicsWarmUp.wait();
+    mark("graphics driver loaded");
     const std::unique_ptr<QObject> root(rootComponent.createWithInitialProperties(
             { { QStringLiteral("storeUnavailable"), storeUnavailable } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());

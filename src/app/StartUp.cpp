@@ -2,11 +2,13 @@
 
 #include "core/AppVersion.h"
 #include "player/MpvLibrary.h"
+#include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -52,6 +54,18 @@ void configureApplication()
     // The views name the faces by role, not by the shipped family.
     QFont::insertSubstitution(QStringLiteral("yekan"), QStringLiteral("Vazirmatn"));
     QFont::insertSubstitution(QStringLiteral("saman"), QStringLiteral("Lalezar"));
+}
+
+void prepareStartScreenFaces()
+{
+    // A face's first use asks fontconfig for its substitutions and fallbacks, which is most of
+    // what building the start screen costs; the answers are kept for the texts that follow. These
+    // are its title, status line, version line and retry button.
+    for (const QFont &font : { Theme::wordmarkLarge(), Theme::bodyLarge(), Theme::bodyMedium(), Theme::labelLarge() }) {
+        const QFontMetricsF metrics(font);
+        metrics.height();
+        metrics.horizontalAdvance(QStringLiteral("زوروان ۱۲"));
+    }
 }
 
 void registerRemainingFonts()

@@ -11,6 +11,9 @@ namespace StartUp {
 // Names, right-to-left direction, Persian locale, the controls style, and the faces the start
 // screen draws: what the first frame needs.
 void configureApplication();
+// Looks the start screen's faces up, so that its texts lay out at once when it is built; worth
+// doing while start-up waits for something else.
+void prepareStartScreenFaces();
 // The remaining faces (other weights, the icon fonts); they are registered after the first frame.
 void registerRemainingFonts();
 
