@@ -240,8 +240,13 @@ public:
         m_clock.start();
         connect(window, &QQuickWindow::frameSwapped, this, [this] { m_frames.append(m_clock.nsecsElapsed()); },
                 Qt::DirectConnection);
-        if (carousel)
+        if (carousel) {
             connect(carousel, SIGNAL(offsetChanged()), this, SLOT(step()));
+            // A move begins when its animation starts: the frame that starts it is drawn before the
+            // slides have moved at all.
+            if (QObject *move = carousel->findChild<QObject *>(QStringLiteral("carouselMove")))
+                connect(move, SIGNAL(started()), this, SLOT(step()));
+        }
     }
 
     struct Span

@@ -73,6 +73,7 @@ Item {
 
         NumberAnimation {
             id: move
+            objectName: "carouselMove"
             target: view
             property: "offset"
             duration: 800
