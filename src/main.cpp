@@ -5,6 +5,7 @@
 #include "SettingsStore.h"
 #include "app/IdleMemoryTrim.h"
 #include "app/ProgramServices.h"
+#include "api/CurlLibrary.h"
 #include "api/PosterCache.h"
 #include "app/StartUp.h"
 #include "platform/GraphicsWarmUp.h"
@@ -18,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <atomic>
 #include <cstdio>
@@ -32,6 +34,7 @@ Q_LOGGING_CATEGORY(lcMain, "zorvane.startup")
 Q_LOGGING_CATEGORY(lcTimeline, "zorvane.startup.timeline", QtWarningMsg)
 
 QElapsedTimer s_sinceMain;
+constexpr int kCurlLoadLatestMs = 1000;
 void mark(const char *step)
 {
     qCInfo(lcTimeline, "%7.1f ms  %s", double(s_sinceMain.nsecsElapsed()) / 1e6, step);
@@ -132,6 +135,8 @@ int main(int argc, char *argv[])
     mark("views compiled");
     graphicsWarmUp.wait();
     mark("graphics driver loaded");
+    // The start screen's first requests wait for libcurl, which loads after the first frame.
+    CurlLibrary::holdBackUntilBegun();
     const std::unique_ptr<QObject> root(rootComponent.createWithInitialProperties(
             { { QStringLiteral("storeUnavailable"), storeUnavailable } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -140,6 +145,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     mark("window and start screen created");
+    // libcurl loads after the first frame (StartUp::afterFirstFrame); should no frame come, as
+    // with a window that is never exposed, it loads a moment later all the same.
+    QTimer::singleShot(kCurlLoadLatestMs, &app, [] { CurlLibrary::begin(); });
     if (sessionLoad) {
         onReady(Futures::share(*sessionLoad), window, [window](const Result<Done> &read) {
             mark("stored login read");

@@ -1,6 +1,7 @@
 #include "CurlTransfer.h"
 
 #include "AppVersion.h"
+#include "CurlLibrary.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -9,8 +10,6 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
-
-#include <curl/curl.h>
 
 #include <array>
 #include <limits>
@@ -23,6 +22,11 @@ namespace {
 // socket (libcurl reads a bounded number of blocks per event) keeps the event loop responsive.
 constexpr long kBufferSize = 128 * 1024;
 constexpr long kMaxRedirects = 20;
+
+const CurlApi &curl()
+{
+    return CurlLibrary::api();
+}
 
 }
 
@@ -41,9 +45,9 @@ struct CurlTransfer::Running
     ~Running()
     {
         if (easy)
-            curl_easy_cleanup(easy);
+            curl().easyCleanup(easy);
         if (headerList)
-            curl_slist_free_all(headerList);
+            curl().slistFreeAll(headerList);
     }
 
     // False once the owner no longer wants the transfer, or a handler ended it.
@@ -53,7 +57,7 @@ struct CurlTransfer::Running
             return true;
         headDelivered = true;
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         if (code > 0)
             head.status = int(code);
         const std::shared_ptr<Handlers> keep = handlers; // the handler may drop the transfer
@@ -79,14 +83,27 @@ struct CurlTransfer::Running
         } else if (stoppedByHandler) {
             text = CurlTransfer::stoppedText();
         } else {
-            text = error[0] ? QString::fromLocal8Bit(error.data()) : QString::fromUtf8(curl_easy_strerror(code));
+            text = error[0] ? QString::fromLocal8Bit(error.data()) : QString::fromUtf8(curl().easyStrerror(code));
             if (text.isEmpty())
                 text = QStringLiteral("Transfer failed (%1)").arg(int(code));
             // libcurl's own words ("Couldn't connect to server") leave out what the system said.
             long systemError = 0;
-            if (curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &systemError) == CURLE_OK && systemError != 0)
+            if (curl().easyGetinfo(easy, CURLINFO_OS_ERRNO, &systemError) == CURLE_OK && systemError != 0)
                 text += QStringLiteral(" (%1)").arg(qt_error_string(int(systemError)));
         }
+        report(text);
+    }
+
+    // Ends a transfer that libcurl never ran.
+    void fail(const QString &text)
+    {
+        if (abandoned || !handlers)
+            return;
+        report(text);
+    }
+
+    void report(const QString &text)
+    {
         const std::shared_ptr<Handlers> keep = handlers;
         handlers.reset(); // nothing more is reported
         if (keep->finished)
@@ -118,24 +135,28 @@ public:
     ~Engine() override
     {
         for (const auto &running : std::as_const(m_active)) {
-            curl_multi_remove_handle(m_multi, running->easy);
+            curl().multiRemoveHandle(m_multi, running->easy);
             running->abandoned = true;
         }
         m_active.clear();
         for (Watch *watch : std::as_const(m_watches))
             watch->deleteNow = true;
         qDeleteAll(m_watches);
-        curl_multi_cleanup(m_multi);
+        if (m_multi)
+            curl().multiCleanup(m_multi);
     }
 
+    // Only once the library is loaded.
     void add(const std::shared_ptr<CurlTransfer::Running> &running)
     {
-        curl_easy_setopt(running->easy, CURLOPT_PRIVATE, running.get());
+        if (!m_multi)
+            startMulti();
+        curl().easySetopt(running->easy, CURLOPT_PRIVATE, running.get());
         running->engine = this;
         m_active.insert(running.get(), running);
-        const CURLMcode code = curl_multi_add_handle(m_multi, running->easy);
+        const CURLMcode code = curl().multiAddHandle(m_multi, running->easy);
         if (code != CURLM_OK) {
-            qCWarning(lcCurl) << "Could not start a transfer:" << curl_multi_strerror(code);
+            qCWarning(lcCurl) << "Could not start a transfer:" << curl().multiStrerror(code);
             m_active.remove(running.get());
             QTimer::singleShot(0, this, [running] { running->finish(CURLE_FAILED_INIT); });
         }
@@ -153,7 +174,7 @@ public:
             m_abandoned.append(running);
             return;
         }
-        curl_multi_remove_handle(m_multi, running->easy);
+        curl().multiRemoveHandle(m_multi, running->easy);
         m_active.remove(running);
     }
 
@@ -178,14 +199,18 @@ private:
 
     Engine()
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi = curl_multi_init();
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Engine::socketCallback);
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Engine::timerCallback);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    void startMulti()
+    {
+        curl().globalInit(CURL_GLOBAL_DEFAULT);
+        m_multi = curl().multiInit();
+        curl().multiSetopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Engine::socketCallback);
+        curl().multiSetopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl().multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, &Engine::timerCallback);
+        curl().multiSetopt(m_multi, CURLMOPT_TIMERDATA, this);
     }
 
     static int socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *socketData)
@@ -196,7 +221,7 @@ private:
             if (watch) {
                 engine->m_watches.removeOne(watch);
                 delete watch;
-                curl_multi_assign(engine->m_multi, socket, nullptr);
+                curl().multiAssign(engine->m_multi, socket, nullptr);
             }
             return 0;
         }
@@ -209,7 +234,7 @@ private:
             connect(watch->write.get(), &QSocketNotifier::activated, engine,
                     [engine, socket] { engine->act(socket, CURL_CSELECT_OUT); });
             engine->m_watches.append(watch);
-            curl_multi_assign(engine->m_multi, socket, watch);
+            curl().multiAssign(engine->m_multi, socket, watch);
         }
         watch->read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
         watch->write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
@@ -230,7 +255,7 @@ private:
     {
         int running = 0;
         ++m_dispatching;
-        curl_multi_socket_action(m_multi, socket, events, &running);
+        curl().multiSocketAction(m_multi, socket, events, &running);
         --m_dispatching;
         if (m_dispatching == 0)
             collect();
@@ -242,14 +267,14 @@ private:
     {
         QList<std::pair<std::shared_ptr<CurlTransfer::Running>, CURLcode>> done;
         int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+        while (CURLMsg *message = curl().multiInfoRead(m_multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             CURL *easy = message->easy_handle;
             const CURLcode result = message->data.result;
             CurlTransfer::Running *key = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &key);
-            curl_multi_remove_handle(m_multi, easy);
+            curl().easyGetinfo(easy, CURLINFO_PRIVATE, &key);
+            curl().multiRemoveHandle(m_multi, easy);
             if (const auto it = m_active.find(key); it != m_active.end()) {
                 done.append({ it.value(), result });
                 m_active.erase(it);
@@ -257,7 +282,7 @@ private:
         }
         for (CurlTransfer::Running *running : std::exchange(m_abandoned, {})) {
             if (const auto it = m_active.find(running); it != m_active.end()) {
-                curl_multi_remove_handle(m_multi, running->easy);
+                curl().multiRemoveHandle(m_multi, running->easy);
                 m_active.erase(it);
             }
         }
@@ -336,64 +361,87 @@ bool CurlTransfer::Head::hasHeader(const QByteArray &name) const
     return findHeader(headers, name) != nullptr;
 }
 
-CurlTransfer::CurlTransfer(const Request &request, Handlers handlers) : m_running(std::make_shared<Running>())
+namespace {
+// Hands the transfer to libcurl; only once the library is loaded.
+void startTransfer(const std::shared_ptr<CurlTransfer::Running> &running, const CurlTransfer::Request &request)
 {
-    Running &r = *m_running;
-    r.handlers = std::make_shared<Handlers>(std::move(handlers));
-    r.easy = curl_easy_init();
+    CurlTransfer::Running &r = *running;
+    r.easy = curl().easyInit();
     CURL *easy = r.easy;
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.error.data());
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.toEncoded().constData());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easySetopt(easy, CURLOPT_ERRORBUFFER, r.error.data());
+    curl().easySetopt(easy, CURLOPT_URL, request.url.toEncoded().constData());
+    curl().easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed, but never from https to plain http.
     const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, ("Zorvane/" + AppVersion::text()).toUtf8().constData());
+    curl().easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl().easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl().easySetopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl().easySetopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl().easySetopt(easy, CURLOPT_USERAGENT, ("Zorvane/" + AppVersion::text()).toUtf8().constData());
 #ifdef Q_OS_WIN
-    curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+    curl().easySetopt(easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
     if (request.acceptCompressed)
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can unpack
+        curl().easySetopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can unpack
     if (request.ownConnection) {
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl().easySetopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl().easySetopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
 
     bool hasContentType = false;
     for (const auto &[name, value] : request.headers) {
-        r.headerList = curl_slist_append(r.headerList, (name + ": " + value).constData());
+        r.headerList = curl().slistAppend(r.headerList, (name + ": " + value).constData());
         hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
     }
     // libcurl's own additions that are not ours to send: "Accept: */*", a made-up form
     // Content-Type for bodies, and "Expect: 100-continue" for large ones.
-    r.headerList = curl_slist_append(r.headerList, "Accept:");
-    r.headerList = curl_slist_append(r.headerList, "Expect:");
+    r.headerList = curl().slistAppend(r.headerList, "Accept:");
+    r.headerList = curl().slistAppend(r.headerList, "Expect:");
     if (request.sendsBody && !hasContentType)
-        r.headerList = curl_slist_append(r.headerList, "Content-Type:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headerList);
+        r.headerList = curl().slistAppend(r.headerList, "Content-Type:");
+    curl().easySetopt(easy, CURLOPT_HTTPHEADER, r.headerList);
 
     if (request.sendsBody) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+        curl().easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl().easySetopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.constData());
         if (request.method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
+            curl().easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
     } else if (request.method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl().easySetopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        curl().easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
 
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeaderLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, m_running.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, m_running.get());
+    curl().easySetopt(easy, CURLOPT_HEADERFUNCTION, &onHeaderLine);
+    curl().easySetopt(easy, CURLOPT_HEADERDATA, running.get());
+    curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl().easySetopt(easy, CURLOPT_WRITEDATA, running.get());
 
-    Engine::forThisThread()->add(m_running);
+    Engine::forThisThread()->add(running);
+}
+}
+
+CurlTransfer::CurlTransfer(const Request &request, Handlers handlers) : m_running(std::make_shared<Running>())
+{
+    m_running->handlers = std::make_shared<Handlers>(std::move(handlers));
+    if (CurlLibrary::isLoaded()) {
+        startTransfer(m_running, request);
+        return;
+    }
+    // Until the library has loaded, the transfer waits; one dropped meanwhile never starts.
+    onReady(CurlLibrary::ready(), Engine::forThisThread(),
+            [weak = std::weak_ptr<Running>(m_running), request](const Result<Done> &loaded) {
+                const std::shared_ptr<Running> running = weak.lock();
+                if (!running || running->abandoned || !running->handlers)
+                    return;
+                if (!loaded) {
+                    running->fail(loaded.failure().message());
+                    return;
+                }
+                startTransfer(running, request);
+            });
 }
 
 CurlTransfer::~CurlTransfer()
@@ -411,7 +459,7 @@ qint64 CurlTransfer::bytesOnWire() const
 {
     curl_off_t bytes = 0;
     if (m_running->easy)
-        curl_easy_getinfo(m_running->easy, CURLINFO_SIZE_DOWNLOAD_T, &bytes);
+        curl().easyGetinfo(m_running->easy, CURLINFO_SIZE_DOWNLOAD_T, &bytes);
     return qint64(bytes);
 }
 

@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "api/CurlLibrary.h"
 #include "core/AppVersion.h"
 #include "player/MpvLibrary.h"
 #include "ui/Theme.h"
@@ -81,6 +82,7 @@ void registerRemainingFonts()
 
 void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary)
 {
+    CurlLibrary::begin();
     registerRemainingFonts();
     MpvLibrary::begin(mpvLibrary);
     reportUnusableVideoLibrary(window, MpvLibrary::ready(), MpvLibrary::fileName(mpvLibrary));

@@ -17,7 +17,7 @@ void prepareStartScreenFaces();
 // The remaining faces (other weights, the icon fonts); they are registered after the first frame.
 void registerRemainingFonts();
 
-// Everything that can wait until the first frame is on screen: the remaining fonts and the check
+// Everything that can wait until the first frame is on screen: libcurl, the remaining fonts and the check
 // of the video library (`mpvLibrary` as configured). A library that cannot be loaded is named in
 // one message on `window`, and the program ends when that message is dismissed.
 void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary);
