@@ -86,6 +86,32 @@ Rectangle {
         }
     }
 
+    // Rows are laid out again for a new width or a reload: the card that had keyboard focus gets
+    // it back once its row is made again, rather than focus being lost with the old row.
+    Connections {
+        target: homeModel.rows
+        property var focusedCard: null
+        function onModelAboutToBeReset() {
+            let item = page.Window.activeFocusItem
+            while (item && item.objectName !== "homeCard")
+                item = item.parent
+            focusedCard = item ? { "section": item.modelData.section, "index": item.modelData.index } : null
+        }
+        function onPageApplied() {
+            const card = focusedCard
+            focusedCard = null
+            if (!card)
+                return
+            const row = homeModel.rows.rowOfCard(card.section, card.index)
+            if (row < 0)
+                return
+            content.positionViewAtIndex(row, ListView.Contain)
+            const item = content.itemAtIndex(row)
+            if (item)
+                item.focusCard(card.index)
+        }
+    }
+
     ListView {
         id: content
 
@@ -148,6 +174,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: homeModel.rows
+        // No current row: the list would give keyboard focus to its current row whenever the rows
+        // are laid out again (a new width, a reload), taking it from the carousel or a card.
+        currentIndex: -1
 
         header: HomeCarousel {
             width: content.width

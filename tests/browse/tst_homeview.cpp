@@ -164,6 +164,40 @@ private slots:
         QCOMPARE(m_program->navigation().requests().first().properties.value("animeId").toLongLong(), 12);
     }
 
+    // Keyboard focus stays where the user put it when the rows are laid out again for a new
+    // width: on the carousel, and on a card.
+    void focusStaysWhenRowsAreLaidOutAgain()
+    {
+        m_server->reply("GET", "/homepage-sections", Reply::json(200, sectionsOf({ { "جدیدترین", 12 } })));
+        auto engine = openHome();
+        QVERIFY(engine);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *page = home(*engine);
+        QVERIFY(page);
+        auto focusedName = [&] {
+            QQuickItem *item = w->activeFocusItem();
+            QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return node ? node->text(QAccessible::Name) : QString();
+        };
+        const auto relayOut = [&] {
+            const int columns = page->property("columns").toInt();
+            w->resize(w->width() == 1280 ? 900 : 1280, w->height());
+            QTRY_VERIFY(page->property("columns").toInt() != columns);
+            QVERIFY(waitForFrames(w));
+        };
+        auto *reload = qobject_cast<QQuickItem *>(findAccessible(w, "بارگذاری مجدد")->object());
+        reload->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Crimson"));
+        relayOut();
+        QCOMPARE(focusedName(), QStringLiteral("Crimson"));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("Title 1"));
+        relayOut();
+        QCOMPARE(focusedName(), QStringLiteral("Title 1"));
+    }
+
     // A tap on a slide opens that slide's title, whether it is the centred one or one of those
     // beside it.
     void tappingASlideOpensIt_data()
