@@ -1,5 +1,7 @@
 #include "CurlLibrary.h"
 
+#include "LibrarySymbols.h"
+
 #include <QLibrary>
 #include <QMutex>
 #include <QPromise>
@@ -11,13 +13,6 @@ namespace {
 CurlApi s_api;
 
 #if defined(ZORVANE_CURL_AT_RUN_TIME)
-template<typename F>
-bool resolve(QLibrary &library, F &target, const char *name)
-{
-    target = reinterpret_cast<F>(library.resolve(name));
-    return target != nullptr;
-}
-
 Result<Done> load()
 {
     QLibrary library(QStringLiteral("curl"), 4);
@@ -25,20 +20,20 @@ Result<Done> load()
         return Failure::plain(QStringLiteral("Could not load libcurl: %1").arg(library.errorString()));
     // The library stays loaded for the run: QLibrary does not unload it when this object goes.
     CurlApi found;
-    const bool complete = resolve(library, found.globalInit, "curl_global_init")
-            && resolve(library, found.easyInit, "curl_easy_init") && resolve(library, found.easyCleanup, "curl_easy_cleanup")
-            && resolve(library, found.easySetopt, "curl_easy_setopt") && resolve(library, found.easyGetinfo, "curl_easy_getinfo")
-            && resolve(library, found.easyStrerror, "curl_easy_strerror")
-            && resolve(library, found.slistAppend, "curl_slist_append")
-            && resolve(library, found.slistFreeAll, "curl_slist_free_all")
-            && resolve(library, found.multiInit, "curl_multi_init") && resolve(library, found.multiCleanup, "curl_multi_cleanup")
-            && resolve(library, found.multiSetopt, "curl_multi_setopt")
-            && resolve(library, found.multiAddHandle, "curl_multi_add_handle")
-            && resolve(library, found.multiRemoveHandle, "curl_multi_remove_handle")
-            && resolve(library, found.multiAssign, "curl_multi_assign")
-            && resolve(library, found.multiSocketAction, "curl_multi_socket_action")
-            && resolve(library, found.multiInfoRead, "curl_multi_info_read")
-            && resolve(library, found.multiStrerror, "curl_multi_strerror");
+    const bool complete = resolveSymbol(library, found.globalInit, "curl_global_init")
+            && resolveSymbol(library, found.easyInit, "curl_easy_init") && resolveSymbol(library, found.easyCleanup, "curl_easy_cleanup")
+            && resolveSymbol(library, found.easySetopt, "curl_easy_setopt") && resolveSymbol(library, found.easyGetinfo, "curl_easy_getinfo")
+            && resolveSymbol(library, found.easyStrerror, "curl_easy_strerror")
+            && resolveSymbol(library, found.slistAppend, "curl_slist_append")
+            && resolveSymbol(library, found.slistFreeAll, "curl_slist_free_all")
+            && resolveSymbol(library, found.multiInit, "curl_multi_init") && resolveSymbol(library, found.multiCleanup, "curl_multi_cleanup")
+            && resolveSymbol(library, found.multiSetopt, "curl_multi_setopt")
+            && resolveSymbol(library, found.multiAddHandle, "curl_multi_add_handle")
+            && resolveSymbol(library, found.multiRemoveHandle, "curl_multi_remove_handle")
+            && resolveSymbol(library, found.multiAssign, "curl_multi_assign")
+            && resolveSymbol(library, found.multiSocketAction, "curl_multi_socket_action")
+            && resolveSymbol(library, found.multiInfoRead, "curl_multi_info_read")
+            && resolveSymbol(library, found.multiStrerror, "curl_multi_strerror");
     if (!complete)
         return Failure::plain(QStringLiteral("%1 is not a usable libcurl: %2").arg(library.fileName(), library.errorString()));
     s_api = found;

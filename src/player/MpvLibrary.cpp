@@ -1,5 +1,7 @@
 #include "MpvLibrary.h"
 
+#include "LibrarySymbols.h"
+
 #include "platform/SharedLibraries.h"
 
 #include <QLibrary>
@@ -13,13 +15,6 @@ std::optional<Future<Done>> s_ready;
 // Written by the worker before its future completes, read only after; the future orders the two.
 MpvApi s_api;
 
-template<typename F>
-bool resolve(QLibrary &library, F &target, const char *name)
-{
-    target = reinterpret_cast<F>(library.resolve(name));
-    return target != nullptr;
-}
-
 Result<Done> loadAndTry(const QString &name, MpvApi *api)
 {
     QLibrary library(name);
@@ -27,22 +22,22 @@ Result<Done> loadAndTry(const QString &name, MpvApi *api)
         return Failure::plain(QStringLiteral("Could not load %1: %2").arg(name, library.errorString()));
     // The library stays loaded for the run: QLibrary does not unload it when this object goes.
     MpvApi found;
-    const bool complete = resolve(library, found.create, "mpv_create") && resolve(library, found.initialize, "mpv_initialize")
-            && resolve(library, found.terminateDestroy, "mpv_terminate_destroy")
-            && resolve(library, found.setOptionString, "mpv_set_option_string")
-            && resolve(library, found.observeProperty, "mpv_observe_property")
-            && resolve(library, found.commandNodeAsync, "mpv_command_node_async")
-            && resolve(library, found.setPropertyAsync, "mpv_set_property_async")
-            && resolve(library, found.waitEvent, "mpv_wait_event")
-            && resolve(library, found.setWakeupCallback, "mpv_set_wakeup_callback")
-            && resolve(library, found.errorString, "mpv_error_string")
-            && resolve(library, found.requestLogMessages, "mpv_request_log_messages")
-            && resolve(library, found.renderContextCreate, "mpv_render_context_create")
-            && resolve(library, found.renderContextFree, "mpv_render_context_free")
-            && resolve(library, found.renderContextRender, "mpv_render_context_render")
-            && resolve(library, found.renderContextSetUpdateCallback, "mpv_render_context_set_update_callback")
-            && resolve(library, found.renderContextUpdate, "mpv_render_context_update")
-            && resolve(library, found.renderContextReportSwap, "mpv_render_context_report_swap");
+    const bool complete = resolveSymbol(library, found.create, "mpv_create") && resolveSymbol(library, found.initialize, "mpv_initialize")
+            && resolveSymbol(library, found.terminateDestroy, "mpv_terminate_destroy")
+            && resolveSymbol(library, found.setOptionString, "mpv_set_option_string")
+            && resolveSymbol(library, found.observeProperty, "mpv_observe_property")
+            && resolveSymbol(library, found.commandNodeAsync, "mpv_command_node_async")
+            && resolveSymbol(library, found.setPropertyAsync, "mpv_set_property_async")
+            && resolveSymbol(library, found.waitEvent, "mpv_wait_event")
+            && resolveSymbol(library, found.setWakeupCallback, "mpv_set_wakeup_callback")
+            && resolveSymbol(library, found.errorString, "mpv_error_string")
+            && resolveSymbol(library, found.requestLogMessages, "mpv_request_log_messages")
+            && resolveSymbol(library, found.renderContextCreate, "mpv_render_context_create")
+            && resolveSymbol(library, found.renderContextFree, "mpv_render_context_free")
+            && resolveSymbol(library, found.renderContextRender, "mpv_render_context_render")
+            && resolveSymbol(library, found.renderContextSetUpdateCallback, "mpv_render_context_set_update_callback")
+            && resolveSymbol(library, found.renderContextUpdate, "mpv_render_context_update")
+            && resolveSymbol(library, found.renderContextReportSwap, "mpv_render_context_report_swap");
     if (!complete)
         return Failure::plain(QStringLiteral("%1 is not a usable libmpv: %2").arg(name, library.errorString()));
     // No player core is made here: creating and destroying one starts and stops mpv's threads and

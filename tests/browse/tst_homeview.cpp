@@ -57,6 +57,13 @@ class TestHomeView : public QObject
             return nullptr;
         return engine;
     }
+    // What a screen reader says of the item with keyboard focus.
+    static QString focusedNameIn(QQuickWindow *w)
+    {
+        QQuickItem *item = w->activeFocusItem();
+        QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return node ? node->text(QAccessible::Name) : QString();
+    }
     static QQuickItem *home(QQmlApplicationEngine &engine)
     {
         QQuickItem *screen = currentScreen(engine);
@@ -120,11 +127,7 @@ private slots:
         const int columns = page->property("columns").toInt();
         QVERIFY(columns >= 2);
 
-        auto focusedName = [&] {
-            QQuickItem *item = w->activeFocusItem();
-            QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-            return node ? node->text(QAccessible::Name) : QString();
-        };
+        auto focusedName = [w] { return focusedNameIn(w); };
         auto *reload = qobject_cast<QQuickItem *>(findAccessible(w, "بارگذاری مجدد")->object());
         reload->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(w, Qt::Key_Tab);
@@ -174,11 +177,7 @@ private slots:
         QQuickWindow *w = window(*engine);
         QQuickItem *page = home(*engine);
         QVERIFY(page);
-        auto focusedName = [&] {
-            QQuickItem *item = w->activeFocusItem();
-            QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-            return node ? node->text(QAccessible::Name) : QString();
-        };
+        auto focusedName = [w] { return focusedNameIn(w); };
         const auto relayOut = [&] {
             const int columns = page->property("columns").toInt();
             w->resize(w->width() == 1280 ? 900 : 1280, w->height());
