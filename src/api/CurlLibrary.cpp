@@ -69,8 +69,9 @@ struct Loading
 
 Loading &loadingState()
 {
-    static Loading s_loading;
-    return s_loading;
+    // Never destroyed: the loading thread may still be finishing when the program exits.
+    static Loading *const s_loading = new Loading;
+    return *s_loading;
 }
 
 const Future<Done> &loading()
