@@ -82,23 +82,23 @@ const Future<Done> &loading()
         state.beginLocked();
     return state.future;
 }
-void holdBack()
+}
+
+void CurlLibrary::holdBackUntilBegun()
 {
     Loading &state = loadingState();
     const QMutexLocker lock(&state.mutex);
     state.heldBack = true;
 }
 
-void beginLoading()
+void CurlLibrary::begin()
 {
     Loading &state = loadingState();
     const QMutexLocker lock(&state.mutex);
     state.beginLocked();
 }
 #else
-void holdBack() { }
-void beginLoading() { }
-
+// Linked: ready at once, nothing to hold back or begin.
 const Future<Done> &loading()
 {
     static const Future<Done> s_loading = [] {
@@ -110,18 +110,11 @@ const Future<Done> &loading()
     }();
     return s_loading;
 }
+}
+
+void CurlLibrary::holdBackUntilBegun() { }
+void CurlLibrary::begin() { }
 #endif
-}
-
-void CurlLibrary::holdBackUntilBegun()
-{
-    holdBack();
-}
-
-void CurlLibrary::begin()
-{
-    beginLoading();
-}
 
 Future<Done> CurlLibrary::ready()
 {

@@ -100,15 +100,8 @@ Rectangle {
         function onPageApplied() {
             const card = focusedCard
             focusedCard = null
-            if (!card)
-                return
-            const row = homeModel.rows.rowOfCard(card.section, card.index)
-            if (row < 0)
-                return
-            content.positionViewAtIndex(row, ListView.Contain)
-            const item = content.itemAtIndex(row)
-            if (item)
-                item.focusCard(card.index)
+            if (card)
+                content.focusCard(card.section, card.index)
         }
     }
 
@@ -157,13 +150,18 @@ Rectangle {
         // Keyboard focus to the card next to card `index` of `section`: "next", "previous", "down", "up".
         function moveToCard(section, index, direction) {
             const target = homeModel.rows.neighbour(section, index, direction)
-            if (target.section === undefined)
+            if (target.section !== undefined)
+                focusCard(target.section, target.index)
+        }
+        // Keyboard focus to card `index` of `section`, its row brought into view first.
+        function focusCard(section, index) {
+            const row = homeModel.rows.rowOfCard(section, index)
+            if (row < 0)
                 return
-            const row = homeModel.rows.rowOfCard(target.section, target.index)
             positionViewAtIndex(row, ListView.Contain)
             const item = itemAtIndex(row)
             if (item)
-                item.focusCard(target.index)
+                item.focusCard(index)
         }
 
         anchors.top: appBar.bottom
