@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <algorithm>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -31,19 +33,23 @@ void IdleMemoryTrim::setWindow(QQuickWindow *window)
 
 void IdleMemoryTrim::frameSwapped()
 {
-    // One check at a time, however many frames: a still window has no timer left running. The
-    // check looks whether anything was drawn after it was set.
-    if (m_pending)
-        m_drewSince = true;
-    else
+    // One check at a time, however many frames: a still window has no timer left running.
+    m_lastFrameMs = Clock::instance()->now().toMSecsSinceEpoch();
+    if (!m_pending)
         m_pending = Clock::instance()->schedule(QuietMs, this, [this] { check(); });
 }
 
 void IdleMemoryTrim::check()
 {
     m_pending = nullptr;
-    if (std::exchange(m_drewSince, false)) {
-        m_pending = Clock::instance()->schedule(QuietMs, this, [this] { check(); });
+    // Drawn since the check was set: look again once the last frame is a quiet spell old. Looking
+    // again a whole spell later instead would keep step with an animation that repeats every two
+    // spells, such as the carousel's, and see a frame in every look however long it rests between.
+    const qint64 stillFor = Clock::instance()->now().toMSecsSinceEpoch() - m_lastFrameMs;
+    if (stillFor < QuietMs) {
+        // A clock set back counts as a frame just drawn.
+        const qint64 wait = std::min<qint64>(QuietMs, QuietMs - stillFor);
+        m_pending = Clock::instance()->schedule(wait, this, [this] { check(); });
         return;
     }
     ++m_trims;

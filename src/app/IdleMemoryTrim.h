@@ -41,6 +41,6 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QPointer<QObject> m_pending;
-    bool m_drewSince = false;
+    qint64 m_lastFrameMs = 0;
     int m_trims = 0;
 };

@@ -25,6 +25,35 @@ class TestIdleTrim : public QObject
         return false;
     }
 
+    // A window that the trim watches, with the frames it swapped counted.
+    struct Watched
+    {
+        QQuickView view;
+        IdleMemoryTrim trim;
+        int frames = 0;
+
+        Watched()
+        {
+            view.setSource(QUrl(QStringLiteral("data:text/plain,import QtQuick; Item {}")));
+            trim.setWindow(&view);
+            connect(&view, &QQuickWindow::frameSwapped, &view, [this] { ++frames; }, Qt::QueuedConnection);
+            view.resize(200, 200);
+        }
+        // Shown, drawn, and then still.
+        bool show()
+        {
+            view.show();
+            return QTest::qWaitForWindowExposed(&view) && QTest::qWaitFor([this] { return frames > 0; })
+                    && waitUntilStill(frames);
+        }
+        bool draw()
+        {
+            const int drawn = frames;
+            view.update();
+            return QTest::qWaitFor([&] { return frames > drawn; });
+        }
+    };
+
 private slots:
     void initTestCase()
     {
@@ -33,34 +62,48 @@ private slots:
 
     void trimsOnceAfterEachQuietSpell()
     {
-        QQuickView view;
-        IdleMemoryTrim trim;
-        trim.setWindow(&view);
-        int frames = 0;
-        connect(&view, &QQuickWindow::frameSwapped, this, [&] { ++frames; }, Qt::QueuedConnection);
-        view.resize(200, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(frames > 0);
-        QVERIFY(waitUntilStill(frames));
+        Watched w;
+        QVERIFY(w.show());
 
         // Still for two quiet spells: one trim, and none after it however long nothing is drawn.
         m_program->clock().advance(2 * IdleMemoryTrim::QuietMs);
-        QCOMPARE(trim.trims(), 1);
+        QCOMPARE(w.trim.trims(), 1);
         m_program->clock().advance(10 * IdleMemoryTrim::QuietMs);
-        QCOMPARE(trim.trims(), 1);
+        QCOMPARE(w.trim.trims(), 1);
 
         // Drawing every half quiet spell for five spells: nothing given back meanwhile.
         for (int i = 0; i < 10; ++i) {
-            const int before = frames;
-            view.update();
-            QTRY_VERIFY(frames > before);
+            QVERIFY(w.draw());
             m_program->clock().advance(IdleMemoryTrim::QuietMs / 2);
-            QCOMPARE(trim.trims(), 1);
+            QCOMPARE(w.trim.trims(), 1);
         }
-        QVERIFY(waitUntilStill(frames));
+        QVERIFY(waitUntilStill(w.frames));
         m_program->clock().advance(2 * IdleMemoryTrim::QuietMs);
-        QCOMPARE(trim.trims(), 2);
+        QCOMPARE(w.trim.trims(), 2);
+    }
+
+    // An animation that moves briefly every two quiet spells, as the home page's carousel does,
+    // rests most of the time: each rest is a quiet spell, whatever the animation's phase.
+    void trimsBetweenTheMovesOfARepeatingAnimation()
+    {
+        Watched w;
+        QVERIFY(w.show());
+        m_program->clock().advance(2 * IdleMemoryTrim::QuietMs);
+        const int before = w.trim.trims();
+
+        // A frame, then frames just before and just after each time a check set by the one
+        // before comes due: a rest of nearly two spells in each period of two.
+        const qint64 spell = IdleMemoryTrim::QuietMs;
+        QVERIFY(w.draw());
+        for (int period = 0; period < 3; ++period) {
+            m_program->clock().advance(spell - 100);
+            QVERIFY(w.draw());
+            m_program->clock().advance(200);
+            QVERIFY(w.draw());
+            m_program->clock().advance(spell - 100);
+        }
+        m_program->clock().advance(spell);
+        QCOMPARE(w.trim.trims(), before + 3);
     }
 };
 
