@@ -1,6 +1,7 @@
 #include "IdleMemoryTrim.h"
 
 #include "Clock.h"
+#include "platform/DecodedPictures.h"
 
 #include <algorithm>
 
@@ -53,6 +54,9 @@ void IdleMemoryTrim::check()
         return;
     }
     ++m_trims;
+    // Pictures scrolled past would otherwise stay decoded for half a minute, and their textures
+    // with them until the next frame after that.
+    DecodedPictures::dropUnused();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

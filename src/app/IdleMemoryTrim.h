@@ -6,8 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // Gives memory the program has freed back to the system once its window has drawn nothing for a
-// while. Loading a page frees much more than it keeps (downloaded bodies, pictures before their
-// upload, parsed answers), and the C library holds on to freed pages until told otherwise.
+// while, after letting go of the decoded pictures that no view shows. Loading a page frees much
+// more than it keeps (downloaded bodies, pictures before their upload, parsed answers), and the C
+// library holds on to freed pages until told otherwise.
 class IdleMemoryTrim : public QObject
 {
     Q_OBJECT

@@ -1,11 +1,18 @@
 #include "IdleMemoryTrim.h"
 #include "ProgramFixture.h"
+#include "TestHttpServer.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
 // Freed memory goes back to the system once the window has drawn nothing for a while: once per
-// quiet spell, never while it keeps drawing, and again after it drew.
+// quiet spell, never while it keeps drawing, and again after it drew. Decoded pictures that no item
+// shows go first.
 class TestIdleTrim : public QObject
 {
     Q_OBJECT
@@ -104,6 +111,47 @@ private slots:
         }
         m_program->clock().advance(spell);
         QCOMPARE(w.trim.trims(), before + 3);
+    }
+
+    void dropsPicturesNoItemShows()
+    {
+        TestHttpServer server;
+        QImage picture(40, 60, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        TestHttpServer::Reply png;
+        png.contentType = "image/png";
+        QBuffer buffer(&png.body);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        server.reply("GET", "/poster.png", png);
+
+        Watched w;
+        QVERIFY(w.show());
+        QQmlComponent component(w.view.engine());
+        component.setData("import QtQuick; Image { width: 40; height: 60; source: \"" + server.url("/poster.png").toEncoded()
+                                  + "\" }",
+                          QUrl());
+        // A picture shown, then its item gone: how many times the picture was fetched once it
+        // has been shown again.
+        const auto showAndDrop = [&] {
+            std::unique_ptr<QObject> image(component.create());
+            auto *item = qobject_cast<QQuickItem *>(image.get());
+            if (!item)
+                return -1;
+            item->setParentItem(w.view.rootObject());
+            if (!QTest::qWaitFor([&] { return item->property("status").toInt() == 1; })) // Image.Ready
+                return -1;
+            return server.requestCount("GET", "/poster.png");
+        };
+
+        QCOMPARE(showAndDrop(), 1);
+        // Shown again at once: Qt still holds the decoded picture.
+        QCOMPARE(showAndDrop(), 1);
+        // Shown again after the window was still: it is fetched and decoded anew.
+        QVERIFY(waitUntilStill(w.frames));
+        m_program->clock().advance(2 * IdleMemoryTrim::QuietMs);
+        QVERIFY(w.trim.trims() > 0);
+        QCOMPARE(showAndDrop(), 2);
     }
 };
 

@@ -1,0 +1,8 @@
+#include "DecodedPictures.h"
+
+#include <private/qquickpixmapcache_p.h>
+
+void DecodedPictures::dropUnused()
+{
+    QQuickPixmap::purgeCache();
+}
