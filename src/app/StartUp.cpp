@@ -18,6 +18,7 @@
 #include <QResource>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <QQuickWindow>
 
 Q_LOGGING_CATEGORY(lcStartUp, "zorvane.startup")
@@ -38,6 +39,20 @@ void registerFontFiles(std::initializer_list<const char *> files)
             qCWarning(lcStartUp) << "Could not register font" << file;
     }
 }
+
+// The pictures drawn here are posters, each through its own shader with its own crop, so they
+// gain nothing from sharing one texture. Qt's shared texture is sized to the window (8 MiB at
+// 1280 by 800), holds a few dozen posters, and once scrolling has filled it every further poster
+// gets a texture of its own beside it anyway. Only small pictures share one here, a smaller one.
+// What the environment sets wins.
+void keepPostersOutOfSharedTexture()
+{
+    for (const auto &[name, value] : { std::pair { "QSG_ATLAS_SIZE_LIMIT", "128" }, std::pair { "QSG_ATLAS_WIDTH", "512" },
+                                       std::pair { "QSG_ATLAS_HEIGHT", "512" } }) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, value);
+    }
+}
 }
 
 void configureApplication()
@@ -50,6 +65,7 @@ void configureApplication()
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    keepPostersOutOfSharedTexture();
     // The start screen's title and its status line.
     registerFontFiles({ ":/assets/fonts/lalezar/Lalezar-Regular.ttf", ":/assets/fonts/vazirmatn/Vazirmatn-Regular.ttf" });
     // The views name the faces by role, not by the shipped family.

@@ -14,9 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSGTexture>
+#include <QSGTextureProvider>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -206,8 +209,6 @@ private slots:
         QCOMPARE(controller->property("query").toString(), QStringLiteral("Title 4"));
     }
 
-    // The genre grid: its name in the bar, its own hint, "/genre/" and the slug; a path that
-    // answers nothing shows the empty message.
     // A card loads its poster from a web address only: one on the local disk, however good a
     // picture it is, and any other kind of URL show the placeholder without being read.
     void postersComeFromTheWebOnly()
@@ -264,6 +265,55 @@ private slots:
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
     }
 
+    // A poster is drawn from a texture of its own. In Qt's shared atlas, sized to the window, a few
+    // dozen would fill it, and every poster after them would get a texture of its own anyway.
+    void postersHaveTexturesOfTheirOwn()
+    {
+        QImage image(300, 450, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        Reply picture = Reply::json(200, png);
+        picture.contentType = "image/png";
+        m_server->reply("GET", "/posters/tall.png", picture);
+        const QString url = m_server->baseUrl() + QStringLiteral("/posters/tall.png");
+        m_server->route("GET", "/archive/latest", [url](const TestHttpServer::Request &request) {
+            QJsonArray results;
+            if (request.query.startsWith("page=1"))
+                results.append(QJsonObject { { "id", 1 }, { "title", QStringLiteral("Title 1") }, { "poster_url", url } });
+            return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
+        });
+        auto engine = loadRoot(Screens::sectionGrid("/archive/latest", "جدیدترین انیمه‌ها"));
+        QVERIFY(engine);
+        QQuickItem *screen = currentScreen(*engine);
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY((shown = [&]() -> QQuickItem * {
+            for (QQuickItem *poster : shownItemsNamed(screen, "posterImage"))
+                if (poster->property("ready").toBool())
+                    return findItem(poster, "posterPicture");
+            return nullptr;
+        }()));
+        QVERIFY2(shown->property("implicitWidth").toInt() > 128, "decoded larger than a picture the atlas takes");
+
+        // Asked on the render thread while the scene synchronises, as textures must be.
+        QQuickWindow *w = window(*engine);
+        std::atomic<int> inAtlas { -1 };
+        const auto asked = connect(
+                w, &QQuickWindow::beforeSynchronizing, w,
+                [&] {
+                    if (QSGTextureProvider *provider = shown->textureProvider(); provider && provider->texture())
+                        inAtlas = provider->texture()->isAtlasTexture() ? 1 : 0;
+                },
+                Qt::DirectConnection);
+        w->update();
+        QTRY_VERIFY(inAtlas != -1);
+        disconnect(asked);
+        QCOMPARE(inAtlas.load(), 0);
+    }
+
+    // The genre grid: its name in the bar, its own hint, "/genre/" and the slug; a path that
+    // answers nothing shows the empty message.
     void genreGrid()
     {
         m_server->reply("GET", "/genre/slice-of-life", Reply::json(200, j("{'results':[]}")));
