@@ -175,6 +175,9 @@ Rectangle {
         // No current row: the list would give keyboard focus to its current row whenever the rows
         // are laid out again (a new width, a reload), taking it from the carousel or a card.
         currentIndex: -1
+        // Rows are made as they scroll into view, none kept ready beyond the edges: each row
+        // holds six decoded posters and their textures.
+        cacheBuffer: 0
 
         header: HomeCarousel {
             width: content.width
