@@ -200,13 +200,23 @@ int runHome(const QString &apiBaseUrl, bool scrollThrough)
     if (!QTest::qWaitFor([&] { return swapped; }, 10000))
         return 1;
     std::printf("build %.2f\n", double(built.nsecsElapsed()) / 1e6);
-    settle(5000); // posters arrive and decode; the program settles
+    // Measured at rest, at the first trim after five seconds of settling: the program has let go
+    // of the pictures nothing shows by then, and the carousel has moved since, a frame that drops
+    // their textures.
+    const auto atRest = [&] {
+        settle(5000);
+        const int trims = trim.trims();
+        if (!QTest::qWaitFor([&] { return trim.trims() > trims; }, 10000))
+            std::fprintf(stderr, "no trim within 10 s of rest\n");
+    };
+    atRest(); // posters arrive and decode; the program settles
     std::printf("rss %.1f\n", residentMiB());
     stopHereIfAsked("loaded");
     // Through every section to the end and back, a screenful each frame or so, then left alone.
     if (auto *content = page->property("content").value<QQuickItem *>(); content && scrollThrough) {
         const qreal step = content->height();
-        const qreal top = -content->property("topMargin").toReal();
+        // Where the page opened, with the carousel in view: the way back ends there.
+        const qreal top = content->property("contentY").toReal();
         // The list's height estimate grows as rows are built; the end is where it stops growing.
         const auto end = [&] { return content->property("contentHeight").toReal() - content->height(); };
         qreal y = top;
@@ -220,7 +230,7 @@ int runHome(const QString &apiBaseUrl, bool scrollThrough)
             content->setProperty("contentY", y);
             settle(30);
         }
-        settle(5000);
+        atRest();
         std::printf("scrolled %.1f\n", residentMiB());
         stopHereIfAsked("scrolled");
     }
