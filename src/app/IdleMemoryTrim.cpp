@@ -1,7 +1,7 @@
 #include "IdleMemoryTrim.h"
 
 #include "Clock.h"
-#include "platform/DecodedPictures.h"
+#include "ui/DecodedPictures.h"
 
 #include <algorithm>
 
