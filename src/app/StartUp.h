@@ -8,8 +8,9 @@ class QQuickWindow;
 
 // What start-up does around the first frame; main.cpp puts the steps in order.
 namespace StartUp {
-// Names, right-to-left direction, Persian locale, the controls style, and the faces the start
-// screen draws: what the first frame needs.
+// Names, right-to-left direction, Persian locale, the controls style, the faces the start screen
+// draws (what the first frame needs), and which pictures share Qt's texture atlas, which must be
+// set before the first window.
 void configureApplication();
 // Looks the start screen's faces up, so that its texts lay out at once when it is built; worth
 // doing while start-up waits for something else.
