@@ -3,7 +3,6 @@
 #include "Result.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
-#include "app/IdleMemoryTrim.h"
 #include "app/ProgramServices.h"
 #include "api/CurlLibrary.h"
 #include "api/PosterCache.h"
@@ -68,7 +67,6 @@ void reportStoreUnreachable(const Failure &failure)
 int main(int argc, char *argv[])
 {
     s_sinceMain.start();
-    IdleMemoryTrim::keepLargeBlocksApart();
     // The video view renders through OpenGL; the choice must precede the application object.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);

@@ -470,7 +470,8 @@ QHash<QString, double> measure(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    // The program's measured processes start as the program does; the bare window stays bare.
+    // The program's measured processes fix the bound before any picture is decoded, as the program
+    // does once its first frame is on screen; the bare window stays bare.
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "bare") != 0)
         IdleMemoryTrim::keepLargeBlocksApart();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -159,7 +159,7 @@ QHash<QString, double> measure(const QString &baseUrl, int id)
 
 int main(int argc, char *argv[])
 {
-    // The child allocates as the program does.
+    // The child allocates as the program does: the bound is fixed before any picture is decoded.
     if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
         IdleMemoryTrim::keepLargeBlocksApart();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

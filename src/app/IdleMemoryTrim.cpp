@@ -15,7 +15,9 @@ void IdleMemoryTrim::keepLargeBlocksApart()
 {
 #if defined(__GLIBC__)
     // Setting the bound at all is what fixes it; 128 KiB is the library's own starting value.
+    // The library may have raised both bounds by now; the trim bound goes back to its own start.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
 }
 

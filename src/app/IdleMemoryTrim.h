@@ -21,10 +21,12 @@ public:
 
     explicit IdleMemoryTrim(QObject *parent = nullptr);
 
-    // Called once, before anything is allocated in earnest: blocks of 128 KiB and more (decoded
-    // pictures, texture data) get pages of their own and go back to the system when freed. By
-    // default the C library raises that bound to the largest block freed so far, and pictures
-    // scrolled past then leave the heap full of holes that no trim can return.
+    // Called once the first frame is on screen, before any picture is decoded: from then on,
+    // blocks of 128 KiB and more (decoded pictures, texture data) get pages of their own and go
+    // back to the system when freed. By default the C library raises that bound to the largest
+    // block freed so far, and pictures scrolled past then leave the heap full of holes that no
+    // trim can return. Not earlier: with the bound fixed, the graphics driver's many large blocks
+    // while it loads and draws the first frame would each be a mapping of their own.
     static void keepLargeBlocksApart();
 
     QQuickWindow *window() const { return m_window; }

@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "IdleMemoryTrim.h"
 #include "api/CurlLibrary.h"
 #include "core/AppVersion.h"
 #include "player/MpvLibrary.h"
@@ -98,6 +99,7 @@ void registerRemainingFonts()
 
 void afterFirstFrame(QQuickWindow *window, const QString &mpvLibrary)
 {
+    IdleMemoryTrim::keepLargeBlocksApart();
     CurlLibrary::begin();
     registerRemainingFonts();
     MpvLibrary::begin(mpvLibrary);
