@@ -57,8 +57,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: !poster.failed && !poster.ready
-        sourceComponent: ShimmerPlaceholder {
-            Rectangle { anchors.fill: parent; radius: poster.radius }
+        sourceComponent: PosterSheen {
+            radius: poster.radius
         }
     }
     Rectangle {

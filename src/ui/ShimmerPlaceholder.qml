@@ -9,10 +9,8 @@ Item {
     id: shimmer
 
     default property alias shapes: shapeLayer.data
-    readonly property color baseColor: Theme.dark ? Qt.rgba(48 / 255, 48 / 255, 48 / 255, 1)
-                                                  : Qt.rgba(224 / 255, 224 / 255, 224 / 255, 1)
-    readonly property color highlightColor: Theme.dark ? Qt.rgba(97 / 255, 97 / 255, 97 / 255, 1)
-                                                       : Qt.rgba(245 / 255, 245 / 255, 245 / 255, 1)
+    readonly property color baseColor: Theme.sheenBase
+    readonly property color highlightColor: Theme.sheenHighlight
     // Where the sweep is: from one width before the shapes to one width past their start.
     property real sweep: -1
 

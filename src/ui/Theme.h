@@ -68,6 +68,9 @@ class Theme : public QObject, public ProgramWide<Theme>
     Q_PROPERTY(QColor frostedOutline READ frostedOutline NOTIFY colorsChanged)
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY colorsChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    // The loading sheen's two shades: neutral greys for the scheme's brightness, not its colours.
+    Q_PROPERTY(QColor sheenBase READ sheenBase NOTIFY darkChanged)
+    Q_PROPERTY(QColor sheenHighlight READ sheenHighlight NOTIFY darkChanged)
     Q_PROPERTY(QString bodyFamily READ bodyFamily CONSTANT)
     Q_PROPERTY(QString titleFamily READ titleFamily CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
@@ -162,6 +165,8 @@ public:
     QColor frostedOutline() const { return withAlpha(onSurface(), 0.1); }
     QColor focusRing() const { return secondary(); }
     bool dark() const { return m_dark; }
+    QColor sheenBase() const { return m_dark ? QColor(48, 48, 48) : QColor(224, 224, 224); }
+    QColor sheenHighlight() const { return m_dark ? QColor(97, 97, 97) : QColor(245, 245, 245); }
 
     static QString bodyFamily() { return QStringLiteral("yekan"); }
     static QString titleFamily() { return QStringLiteral("saman"); }

@@ -265,6 +265,68 @@ private slots:
         QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.warnings().join('\n')));
     }
 
+    // Until its picture arrives, a poster shows the loading sheen in its rounded box: the base
+    // shade with a band of light that moves across it, nothing past the rounded corners, and none
+    // of it once the picture is there.
+    void postersShowTheSheenUntilTheyArrive()
+    {
+        QImage image(300, 450, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        Reply picture = Reply::json(200, png);
+        picture.contentType = "image/png";
+        picture.hold = true;
+        m_server->reply("GET", "/posters/held.png", picture);
+        const QString url = m_server->baseUrl() + QStringLiteral("/posters/held.png");
+        m_server->route("GET", "/archive/latest", [url](const TestHttpServer::Request &request) {
+            QJsonArray results;
+            if (request.query.startsWith("page=1"))
+                results.append(QJsonObject { { "id", 1 }, { "title", QString() }, { "poster_url", url } });
+            return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
+        });
+        auto engine = loadRoot(Screens::sectionGrid("/archive/latest", "جدیدترین انیمه‌ها"));
+        QVERIFY(engine);
+        QQuickItem *screen = currentScreen(*engine);
+        QQuickItem *poster = nullptr;
+        QTRY_VERIFY((poster = [&]() -> QQuickItem * {
+            const QList<QQuickItem *> shown = shownItemsNamed(screen, "posterImage");
+            return shown.isEmpty() ? nullptr : shown.first();
+        }()));
+        QTRY_COMPARE(m_server->requestCount("GET", "/posters/held.png"), 1);
+        QVERIFY(!poster->property("ready").toBool());
+        QVERIFY(!poster->property("failed").toBool());
+        QVERIFY(findItem(poster, "posterSheen"));
+
+        // Samples across the top of the box, above the fade that the card lays over its foot.
+        QQuickWindow *w = window(*engine);
+        const QPointF origin = poster->mapToScene(QPointF(0, 0));
+        const auto samples = [&](const QImage &grab) {
+            QList<QRgb> row;
+            for (int i = 1; i < 10; ++i)
+                row << grab.pixel(int(origin.x() + poster->width() * i / 10), int(origin.y() + poster->height() / 5));
+            return row;
+        };
+        // The light scheme's shades: 224 grey at the base, 245 in the band.
+        const auto isSheen = [](QRgb c) {
+            return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= 222 && qRed(c) <= 247;
+        };
+        QTRY_VERIFY(w->isExposed());
+        const QImage first = w->grabWindow();
+        for (QRgb c : samples(first))
+            QVERIFY2(isSheen(c), qPrintable(QColor(c).name()));
+        QVERIFY2(!isSheen(first.pixel(int(origin.x()) + 1, int(origin.y()) + 1)), "the rounded corner is left open");
+        QList<QRgb> later;
+        QTRY_VERIFY((later = samples(w->grabWindow())) != samples(first));
+        for (QRgb c : later)
+            QVERIFY2(isSheen(c), qPrintable(QColor(c).name()));
+
+        m_server->releaseHeld();
+        QTRY_VERIFY(poster->property("ready").toBool());
+        QTRY_VERIFY(!findItem(poster, "posterSheen"));
+    }
+
     // A poster is drawn from a texture of its own. In Qt's shared atlas, sized to the window, a few
     // dozen would fill it, and every poster after them would get a texture of its own anyway.
     void postersHaveTexturesOfTheirOwn()

@@ -1,0 +1,30 @@
+import QtQuick
+import Zorvane
+
+// The loading sheen in a poster's rounded box: the same sweep of light as ShimmerPlaceholder,
+// once every 1.5 s, drawn by one shader straight into the scene. Every poster that loads shows
+// one, so it cannot afford the two offscreen copies that a gradient through arbitrary shapes
+// takes.
+ShaderEffect {
+    id: sheen
+    objectName: "posterSheen"
+
+    property real radius: 0
+    // Where the sweep is: from one width before the box to one width past its start.
+    property real sweep: -1
+    readonly property size boxSize: Qt.size(width, height)
+    readonly property color baseColor: Theme.sheenBase
+    readonly property color highlightColor: Theme.sheenHighlight
+
+    Accessible.ignored: true
+    vertexShader: "qrc:/shaders/postersheen.vert.qsb"
+    fragmentShader: "qrc:/shaders/postersheen.frag.qsb"
+
+    NumberAnimation on sweep {
+        running: sheen.visible && WindowPresence.shown
+        from: -1
+        to: 1
+        duration: 1500
+        loops: Animation.Infinite
+    }
+}
