@@ -198,7 +198,6 @@ FocusScope {
                     titleAlignment: cell.titleAlignment
                     heartShown: true
                     inWatchlist: cell.inWatchlist
-                    heart.tooltip: "افزودن به لیست تماشا"
                     leadsTab: true
                     onTabbed: (from, forward) => grid.tabFrom(cell.index, from, forward)
                     onActiveFocusChanged: if (activeFocus) grid.arrived(cell.index, true)
@@ -212,6 +211,11 @@ FocusScope {
                             page.showInfo(cell.index)
                         }
                     }
+                }
+                Binding {
+                    target: card.heart
+                    property: "tooltip"
+                    value: "افزودن به لیست تماشا"
                 }
                 Connections {
                     target: card.heart

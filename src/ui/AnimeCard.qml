@@ -18,8 +18,10 @@ Item {
     property bool heartShown: false
     property bool inWatchlist: false
     property bool removeShown: false
-    property alias heart: heartButton
-    property alias removeButton: removeButton
+    // The buttons are made only while they are shown: most cards never show the removal, and
+    // none shows the heart to a visitor who has not logged in.
+    readonly property Item heart: heartLoader.item
+    readonly property Item removeButton: removeLoader.item
 
     signal tapped()
     signal longPressed()
@@ -154,35 +156,41 @@ Item {
         shown: card.activeFocus
     }
 
-    HeartButton {
-        id: heartButton
-        visible: card.heartShown
+    Loader {
+        id: heartLoader
+        active: card.heartShown
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 4
-        inWatchlist: card.inWatchlist
-        onClicked: card.heartClicked()
-        Keys.onTabPressed: event => card.tab(heartButton, true, event)
-        Keys.onBacktabPressed: event => card.tab(heartButton, false, event)
+        sourceComponent: HeartButton {
+            id: heartButton
+            inWatchlist: card.inWatchlist
+            onClicked: card.heartClicked()
+            Keys.onTabPressed: event => card.tab(heartButton, true, event)
+            Keys.onBacktabPressed: event => card.tab(heartButton, false, event)
+        }
     }
-    IconButton {
-        id: removeButton
-        visible: card.removeShown
-        implicitWidth: 36
-        implicitHeight: 36
+    Loader {
+        id: removeLoader
+        active: card.removeShown
         // In a row with the heart, to its left: the heart comes first for a right-to-left reader.
         anchors.top: parent.top
-        anchors.right: card.heartShown ? heartButton.left : parent.right
+        anchors.right: card.heartShown ? heartLoader.left : parent.right
         anchors.topMargin: 4
         anchors.rightMargin: 4
-        iconSize: 20
-        filledIcon: true
-        fillColor: Qt.rgba(0, 0, 0, 0.5)
-        iconColor: "white"
-        iconName: "delete_outline"
-        tooltip: "حذف از تاریخچه"
-        onClicked: card.removeClicked()
-        Keys.onTabPressed: event => card.tab(removeButton, true, event)
-        Keys.onBacktabPressed: event => card.tab(removeButton, false, event)
+        sourceComponent: IconButton {
+            id: removeButton
+            implicitWidth: 36
+            implicitHeight: 36
+            iconSize: 20
+            filledIcon: true
+            fillColor: Qt.rgba(0, 0, 0, 0.5)
+            iconColor: "white"
+            iconName: "delete_outline"
+            tooltip: "حذف از تاریخچه"
+            onClicked: card.removeClicked()
+            Keys.onTabPressed: event => card.tab(removeButton, true, event)
+            Keys.onBacktabPressed: event => card.tab(removeButton, false, event)
+        }
     }
 }
