@@ -37,7 +37,7 @@ Item {
 
     function focusStop(stop) {
         if (isHeader)
-            headerItem.moreButton.forceActiveFocus(Qt.TabFocusReason)
+            headerLoader.item.moreButton.forceActiveFocus(Qt.TabFocusReason)
         else if (stop >= 0 && stop < cardRow.stops.length)
             cardRow.stops[stop].forceActiveFocus(Qt.TabFocusReason)
     }
@@ -49,15 +49,18 @@ Item {
 
     height: isHeader ? headerHeight : 16 + cardHeight + (lastRow ? 16 : 0)
 
-    HomeSectionHeader {
-        id: headerItem
-        visible: row.isHeader
+    // Made in header rows only: most rows are cards.
+    Loader {
+        id: headerLoader
+        active: row.isHeader
         anchors.fill: parent
-        section: row.section
-        title: row.title
-        cataloguePath: row.cataloguePath
-        onOpenSection: section => row.openSection(section)
-        onTabbed: forward => row.stepFocus(row.rowIndex, 0, forward)
+        sourceComponent: HomeSectionHeader {
+            section: row.section
+            title: row.title
+            cataloguePath: row.cataloguePath
+            onOpenSection: section => row.openSection(section)
+            onTabbed: forward => row.stepFocus(row.rowIndex, 0, forward)
+        }
     }
 
     Row {
