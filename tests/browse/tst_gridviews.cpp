@@ -53,6 +53,38 @@ void type(QQuickWindow *w, const QString &text)
                             QString(c), Qt::NoModifier);
 }
 
+
+// `image` as the server's PNG answer.
+Reply pictureReply(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Reply picture = Reply::json(200, png);
+    picture.contentType = "image/png";
+    return picture;
+}
+
+// A tall poster in one colour, decoded wider than a picture Qt's atlas takes.
+QImage tallPoster()
+{
+    QImage image(300, 450, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    return image;
+}
+
+// The section at /archive/latest answers one title, with the poster at `url`.
+void serveOneTitle(TestHttpServer &server, const QString &url)
+{
+    server.route("GET", "/archive/latest", [url](const TestHttpServer::Request &request) {
+        QJsonArray results;
+        if (request.query.startsWith("page=1"))
+            results.append(QJsonObject { { "id", 1 }, { "title", QStringLiteral("Title 1") }, { "poster_url", url } });
+        return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
+    });
+}
+
 }
 
 // The section and genre grids, the genre list and the search page as a user meets them: in a real
@@ -270,22 +302,10 @@ private slots:
     // of it once the picture is there.
     void postersShowTheSheenUntilTheyArrive()
     {
-        QImage image(300, 450, QImage::Format_RGB32);
-        image.fill(Qt::darkMagenta);
-        QByteArray png;
-        QBuffer buffer(&png);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
-        Reply picture = Reply::json(200, png);
-        picture.contentType = "image/png";
+        Reply picture = pictureReply(tallPoster());
         picture.hold = true;
         m_server->reply("GET", "/posters/held.png", picture);
-        const QString url = m_server->baseUrl() + QStringLiteral("/posters/held.png");
-        m_server->route("GET", "/archive/latest", [url](const TestHttpServer::Request &request) {
-            QJsonArray results;
-            if (request.query.startsWith("page=1"))
-                results.append(QJsonObject { { "id", 1 }, { "title", QString() }, { "poster_url", url } });
-            return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
-        });
+        serveOneTitle(*m_server, m_server->baseUrl() + QStringLiteral("/posters/held.png"));
         auto engine = loadRoot(Screens::sectionGrid("/archive/latest", "جدیدترین انیمه‌ها"));
         QVERIFY(engine);
         QQuickItem *screen = currentScreen(*engine);
@@ -331,21 +351,8 @@ private slots:
     // dozen would fill it, and every poster after them would get a texture of its own anyway.
     void postersHaveTexturesOfTheirOwn()
     {
-        QImage image(300, 450, QImage::Format_RGB32);
-        image.fill(Qt::darkMagenta);
-        QByteArray png;
-        QBuffer buffer(&png);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
-        Reply picture = Reply::json(200, png);
-        picture.contentType = "image/png";
-        m_server->reply("GET", "/posters/tall.png", picture);
-        const QString url = m_server->baseUrl() + QStringLiteral("/posters/tall.png");
-        m_server->route("GET", "/archive/latest", [url](const TestHttpServer::Request &request) {
-            QJsonArray results;
-            if (request.query.startsWith("page=1"))
-                results.append(QJsonObject { { "id", 1 }, { "title", QStringLiteral("Title 1") }, { "poster_url", url } });
-            return Reply::json(200, QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact));
-        });
+        m_server->reply("GET", "/posters/tall.png", pictureReply(tallPoster()));
+        serveOneTitle(*m_server, m_server->baseUrl() + QStringLiteral("/posters/tall.png"));
         auto engine = loadRoot(Screens::sectionGrid("/archive/latest", "جدیدترین انیمه‌ها"));
         QVERIFY(engine);
         QQuickItem *screen = currentScreen(*engine);
