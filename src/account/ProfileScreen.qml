@@ -184,13 +184,13 @@ Rectangle {
                 Column {
                     id: panelShapes
                     width: parent.width
-                    Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 140; height: 140; radius: 70 }
+                    SheenShape { anchors.horizontalCenter: parent.horizontalCenter; width: 140; height: 140; radius: 70 }
                     Item { width: 1; height: 24 }
-                    Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 200; height: 32; radius: 4 }
+                    SheenShape { anchors.horizontalCenter: parent.horizontalCenter; width: 200; height: 32; radius: 4 }
                     Item { width: 1; height: 12 }
-                    Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 250; height: 18; radius: 4 }
+                    SheenShape { anchors.horizontalCenter: parent.horizontalCenter; width: 250; height: 18; radius: 4 }
                     Item { width: 1; height: 40 }
-                    Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 300; height: 50; radius: 12 }
+                    SheenShape { anchors.horizontalCenter: parent.horizontalCenter; width: 300; height: 50; radius: 12 }
                 }
             }
         }
@@ -278,19 +278,19 @@ Rectangle {
                 Column {
                     id: detailShapes
                     width: parent.width
-                    Rectangle { width: 250; height: 28; radius: 4 }
+                    SheenShape { width: 250; height: 28; radius: 4 }
                     Item { width: 1; height: 30 }
                     Repeater {
                         model: 4
                         Column {
                             required property int index
                             width: detailShapes.width
-                            Rectangle { visible: index > 0; width: parent.width; height: 1 }
+                            SheenShape { visible: index > 0; width: parent.width; height: 1 }
                             Item {
                                 width: parent.width
                                 height: 54
-                                Rectangle { anchors.left: parent.left; anchors.verticalCenter: parent.verticalCenter; width: 120; height: 18; radius: 4 }
-                                Rectangle { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; width: 80; height: 18; radius: 4 }
+                                SheenShape { anchors.left: parent.left; anchors.verticalCenter: parent.verticalCenter; width: 120; height: 18; radius: 4 }
+                                SheenShape { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; width: 80; height: 18; radius: 4 }
                             }
                         }
                     }

@@ -48,7 +48,7 @@ FocusScope {
                     Item {
                         width: parent.width
                         height: 56
-                        Rectangle {
+                        SheenShape {
                             anchors.left: parent.left // mirrored: the start edge
                             anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter

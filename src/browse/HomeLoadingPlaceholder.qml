@@ -21,7 +21,7 @@ Item {
             Item {
                 width: parent.width
                 height: 400
-                Rectangle {
+                SheenShape {
                     anchors.centerIn: parent
                     width: parent.width * 0.6
                     height: 340
@@ -37,7 +37,7 @@ Item {
                     Item {
                         width: 16
                         height: 8
-                        Rectangle { anchors.centerIn: parent; width: 8; height: 8; radius: 4 }
+                        SheenShape { anchors.centerIn: parent; width: 8; height: 8; radius: 4 }
                     }
                 }
             }
@@ -48,7 +48,7 @@ Item {
                     Item {
                         width: parent.width
                         height: 56
-                        Rectangle {
+                        SheenShape {
                             anchors.left: parent.left
                             anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
@@ -66,7 +66,7 @@ Item {
                         rowSpacing: 16
                         Repeater {
                             model: 10
-                            Rectangle {
+                            SheenShape {
                                 width: placeholder.cardWidth
                                 height: placeholder.cardWidth / 0.65
                                 radius: 12

@@ -243,7 +243,7 @@ Rectangle {
                 spacing: 16
                 Repeater {
                     model: 12
-                    Rectangle {
+                    SheenShape {
                         width: watchlistGrid.cardWidth
                         height: watchlistGrid.cardWidth / 0.65
                         radius: 12

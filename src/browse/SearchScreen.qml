@@ -107,7 +107,7 @@ FocusScope {
                     spacing: 12
                     Repeater {
                         model: 12
-                        Rectangle {
+                        SheenShape {
                             width: page.cardWidth
                             height: page.cardHeight
                             radius: 12

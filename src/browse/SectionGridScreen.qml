@@ -87,7 +87,7 @@ FocusScope {
                 spacing: 12
                 Repeater {
                     model: 12
-                    Rectangle {
+                    SheenShape {
                         width: screen.cardWidth
                         height: screen.cardHeight
                         radius: 12

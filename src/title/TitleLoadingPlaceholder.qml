@@ -21,19 +21,19 @@ Item {
             width: placeholder.leftWidth - 32
             spacing: 16
 
-            Rectangle { width: parent.width; height: 450; radius: 8 }
+            SheenShape { width: parent.width; height: 450; radius: 8 }
             // Lines start at the start edge: anchors are mirrored in our layout.
-            Rectangle { width: parent.width * 0.7; height: 24; radius: 4; anchors.left: parent.left }
-            Rectangle { width: parent.width * 0.4; height: 16; radius: 4; anchors.left: parent.left }
-            Rectangle { width: parent.width * 0.5; height: 16; radius: 4; anchors.left: parent.left }
-            Rectangle { width: parent.width * 0.3; height: 16; radius: 4; anchors.left: parent.left }
-            Rectangle { width: parent.width; height: 60; radius: 4 }
+            SheenShape { width: parent.width * 0.7; height: 24; radius: 4; anchors.left: parent.left }
+            SheenShape { width: parent.width * 0.4; height: 16; radius: 4; anchors.left: parent.left }
+            SheenShape { width: parent.width * 0.5; height: 16; radius: 4; anchors.left: parent.left }
+            SheenShape { width: parent.width * 0.3; height: 16; radius: 4; anchors.left: parent.left }
+            SheenShape { width: parent.width; height: 60; radius: 4 }
             Flow {
                 width: parent.width
                 spacing: 8
                 Repeater {
                     model: 4
-                    Rectangle { width: 80; height: 32; radius: 20 }
+                    SheenShape { width: 80; height: 32; radius: 20 }
                 }
             }
         }
@@ -43,7 +43,7 @@ Item {
             spacing: 48
             Repeater {
                 model: 2
-                Rectangle { width: 80; height: 24; radius: 4 }
+                SheenShape { width: 80; height: 24; radius: 4 }
             }
         }
     }

@@ -60,7 +60,7 @@ FocusScope {
             width: 200
             height: 28
             visible: titleModel.loading
-            Rectangle { anchors.fill: parent; radius: 4 }
+            SheenShape { anchors.fill: parent; radius: 4 }
         }
     }
 

@@ -1,10 +1,8 @@
 import QtQuick
 import Zorvane
 
-// The loading sheen in a poster's rounded box: the same sweep of light as ShimmerPlaceholder,
-// once every 1.5 s, drawn by one shader straight into the scene. Every poster that loads shows
-// one, so it cannot afford the two offscreen copies that a gradient through arbitrary shapes
-// takes.
+// The loading sheen in a poster's rounded box: the same sweep of light as ShimmerPlaceholder's,
+// once every 1.5 s, over the box alone. Every poster that loads shows one.
 ShaderEffect {
     id: sheen
     objectName: "posterSheen"
@@ -13,12 +11,14 @@ ShaderEffect {
     // Where the sweep is: from one width before the box to one width past its start.
     property real sweep: -1
     readonly property size boxSize: Qt.size(width, height)
+    readonly property point offset: Qt.point(0, 0)
+    readonly property size area: boxSize
     readonly property color baseColor: Theme.sheenBase
     readonly property color highlightColor: Theme.sheenHighlight
 
     Accessible.ignored: true
-    vertexShader: "qrc:/shaders/postersheen.vert.qsb"
-    fragmentShader: "qrc:/shaders/postersheen.frag.qsb"
+    vertexShader: "qrc:/shaders/sheen.vert.qsb"
+    fragmentShader: "qrc:/shaders/sheen.frag.qsb"
 
     NumberAnimation on sweep {
         running: sheen.visible && WindowPresence.shown

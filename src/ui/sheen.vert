@@ -13,6 +13,8 @@ layout(std140, binding = 0) uniform buf {
     vec2 boxSize;
     float radius;
     float sweep;
+    vec2 offset;
+    vec2 area;
     vec4 baseColor;
     vec4 highlightColor;
 };
