@@ -2,8 +2,9 @@ import QtQuick
 import Zorvane
 
 // One shape of a ShimmerPlaceholder: a rounded box in the sheen's base shade, lit where the
-// sweepArea's band passes over it. Drawn by the sheen's shader straight into the scene, so a
-// loading screen makes no offscreen copies of itself.
+// placeholder's band passes over it. Drawn by the sheen's shader straight into the scene, so a
+// loading screen makes no offscreen copies of itself. Outside a placeholder, the band sweeps
+// over the shape alone, as `sweep` is set (PosterSheen).
 ShaderEffect {
     id: shape
 
@@ -12,7 +13,7 @@ ShaderEffect {
     // over it.
     property Item sweepArea: null
 
-    readonly property real sweep: sweepArea ? sweepArea.sweep : -1
+    property real sweep: sweepArea ? sweepArea.sweep : -1
     readonly property size boxSize: Qt.size(width, height)
     // Where the shape sits in the placeholder; asked again at each step of the sweep, so that a
     // layout that moves it is followed.
